@@ -1,0 +1,535 @@
+#include "service.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace zorvane {
+
+std::string localTimestamp(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count() % 1000000;
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    char out[80];
+    std::snprintf(out, sizeof out, "%s.%06lld", buf, static_cast<long long>(micros < 0 ? 0 : micros));
+    return out;
+}
+
+Grade grade(const Paper &paper, const json &answers) {
+    Grade g;
+    g.total = static_cast<int>(paper.questions.size());
+    struct Tally {
+        int right = 0, asked = 0;
+    };
+    std::vector<std::pair<std::string, Tally>> topics;  // first-occurrence order
+    for (const Question &q : paper.questions) {
+        auto it = std::find_if(topics.begin(), topics.end(), [&](const auto &t) { return t.first == q.topic; });
+        if (it == topics.end()) it = topics.insert(topics.end(), {q.topic, Tally{}});
+        ++it->second.asked;
+        const std::string key = std::to_string(q.number);
+        if (!q.answer.empty() && answers.contains(key) && answers[key].is_string() &&
+            answers[key].get<std::string>() == q.answer) {
+            ++g.correct;
+            ++it->second.right;
+        }
+    }
+    g.percent = g.total ? 100.0 * g.correct / g.total : 0.0;
+    for (const auto &[topic, t] : topics)
+        g.topicPercent[topic] = static_cast<int>(std::lround(100.0 * t.right / t.asked));
+    return g;
+}
+
+bool plausibleEmail(const std::string &email) {
+    if (email.size() < 3 || email.size() > 254) return false;
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+    const std::string domain = email.substr(at + 1);
+    const auto dot = domain.find('.');
+    if (dot == std::string::npos || dot == 0 || domain.back() == '.' || domain.find("..") != std::string::npos)
+        return false;
+    return std::none_of(email.begin(), email.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+void sendJson(Response &res, int status, const json &body) {
+    res.status = status;
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+void refuse(Response &res, int status, const std::string &message) {
+    sendJson(res, status, json{{"message", message}});
+}
+
+std::string lower(std::string s) {
+    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string &s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+long long epochNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A request body that must be a JSON object; refuses and returns nothing otherwise.
+std::optional<json> objectBody(const Request &req, Response &res) {
+    try {
+        json body = json::parse(req.body);
+        if (body.is_object()) return body;
+    } catch (const json::exception &) {
+    }
+    refuse(res, 400, "The request body must be a JSON object.");
+    return std::nullopt;
+}
+
+// A text member of a request body; absent and null read as empty.
+std::optional<std::string> textField(const json &body, const char *key, Response &res) {
+    if (!body.contains(key) || body[key].is_null()) return std::string();
+    if (!body[key].is_string()) {
+        refuse(res, 422, std::string("The ") + key + " field must be a text.");
+        return std::nullopt;
+    }
+    return body[key].get<std::string>();
+}
+
+// A positive id from a query parameter.
+std::optional<int> idParam(const Request &req, const char *key, Response &res) {
+    const std::string v = req.get_param_value(key);
+    if (v.empty() || v.size() > 9 || !std::all_of(v.begin(), v.end(), ::isdigit)) {
+        refuse(res, 422, std::string("The ") + key + " parameter must be a paper id.");
+        return std::nullopt;
+    }
+    return std::stoi(v);
+}
+
+double round1(double v) { return std::round(v * 10.0) / 10.0; }
+
+json attemptRow(const Attempt &a) {
+    return json{{"attempt_id", a.id},
+                {"paper_id", a.paperId},
+                {"subject", a.subject},
+                {"exam_body", a.examBody},
+                {"year", std::to_string(a.year)},
+                {"percent", a.percent},
+                {"correct", a.correct},
+                {"total", a.total},
+                {"time_spent_seconds", a.timeSpentSeconds},
+                {"ts", a.submittedAt.value_or(a.startedAt)},
+                {"topic_percent", a.topicPercent}};
+}
+
+}  // namespace
+
+Service::Service(const Content &content, Store &store)
+    : content_(content), store_(store), server_(std::make_unique<httplib::Server>()) {
+    dummyHash_ = hashPassword("no account has this password");
+    server_->set_payload_max_length(kMaxBodyBytes);
+    server_->set_read_timeout(kReadTimeoutSeconds, 0);
+    server_->set_write_timeout(kReadTimeoutSeconds, 0);
+    server_->set_keep_alive_timeout(5);
+    server_->set_keep_alive_max_count(100);
+    routes();
+}
+
+Service::~Service() = default;
+
+int Service::bind(const std::string &host, int port) {
+    if (port == 0) return server_->bind_to_any_port(host);
+    return server_->bind_to_port(host, port) ? port : -1;
+}
+
+bool Service::run() { return server_->listen_after_bind(); }
+
+void Service::stop() { server_->stop(); }
+
+void Service::routes() {
+    httplib::Server &s = *server_;
+
+    // Header lines are bounded one by one by the HTTP library; the whole set is
+    // bounded here.
+    s.set_pre_routing_handler([](const Request &req, Response &res) {
+        size_t bytes = 0;
+        for (const auto &[k, v] : req.headers) bytes += k.size() + v.size() + 4;
+        if (req.headers.size() > kMaxHeaderCount || bytes > kMaxHeaderBytes) {
+            refuse(res, 431, "Request headers are too large.");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_error_handler([](const Request &, Response &res) {
+        if (!res.body.empty()) return;
+        switch (res.status) {
+        case 400: refuse(res, 400, "Bad request: a POST needs a Content-Length (0 when there is no body)."); break;
+        case 404: refuse(res, 404, "Not found."); break;
+        case 413: refuse(res, 413, "The request body is too large."); break;
+        case 414: refuse(res, 414, "The request address is too long."); break;
+        case 405: refuse(res, 405, "Method not allowed."); break;
+        default: refuse(res, res.status, "The request could not be served."); break;
+        }
+    });
+    s.set_exception_handler([](const Request &, Response &res, std::exception_ptr) {
+        refuse(res, 500, "The service ran into an internal error.");
+    });
+
+    // Resolves the bearer token to a user id; refuses with 401 otherwise.
+    auto authorize = [this](const Request &req, Response &res) -> std::optional<long long> {
+        const std::string header = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (header.size() > prefix.size() && header.size() < 512 && header.compare(0, prefix.size(), prefix) == 0) {
+            const std::string token = trim(header.substr(prefix.size()));
+            if (!token.empty())
+                if (auto user = store_.userForToken(tokenDigest(token), epochNow())) return user;
+        }
+        refuse(res, 401, "Unauthenticated.");
+        return std::nullopt;
+    };
+    auto paperOr404 = [this](int id, Response &res) -> const Paper * {
+        const Paper *p = content_.paper(id);
+        if (!p) refuse(res, 404, "Paper not found.");
+        return p;
+    };
+    // An attempt of the caller; anyone else's attempt is answered as if it did not exist.
+    auto ownAttempt = [this](long long userId, const std::string &idText, Response &res) -> std::optional<Attempt> {
+        if (idText.size() <= 12)
+            if (auto a = store_.attempt(std::stoll(idText)); a && a->userId == userId) return a;
+        refuse(res, 404, "Attempt not found.");
+        return std::nullopt;
+    };
+
+    s.Post("/api/register", [this](const Request &req, Response &res) {
+        auto body = objectBody(req, res);
+        if (!body) return;
+        auto name = textField(*body, "name", res);
+        if (!name) return;
+        auto email = textField(*body, "email", res);
+        if (!email) return;
+        auto password = textField(*body, "password", res);
+        if (!password) return;
+        auto phone = textField(*body, "phone", res);
+        if (!phone) return;
+        const std::string cleanName = trim(*name), cleanEmail = lower(trim(*email)), cleanPhone = trim(*phone);
+        if (cleanName.empty() || cleanName.size() > 100)
+            return refuse(res, 422, "Please enter your name (at most 100 characters).");
+        if (!plausibleEmail(cleanEmail)) return refuse(res, 422, "Please enter a valid email address.");
+        if (password->size() < kMinPasswordLength)
+            return refuse(res, 422, "The password must be at least " + std::to_string(kMinPasswordLength) +
+                                        " characters.");
+        if (password->size() > kMaxPasswordLength)
+            return refuse(res, 422, "The password must be at most " + std::to_string(kMaxPasswordLength) +
+                                        " characters.");
+        if (cleanPhone.size() > 32) return refuse(res, 422, "Please enter a valid phone number.");
+        if (store_.userByEmail(cleanEmail)) return refuse(res, 422, "The email has already been taken.");
+        const auto id = store_.createUser(cleanName, cleanEmail, cleanPhone, hashPassword(*password));
+        if (!id) return refuse(res, 422, "The email has already been taken.");
+        sendJson(res, 201, json{{"message", "Account created."},
+                                {"user", {{"id", *id}, {"name", cleanName}, {"email", cleanEmail}}}});
+    });
+
+    s.Post("/api/login", [this](const Request &req, Response &res) {
+        auto body = objectBody(req, res);
+        if (!body) return;
+        auto email = textField(*body, "email", res);
+        if (!email) return;
+        auto password = textField(*body, "password", res);
+        if (!password) return;
+        const std::string account = lower(trim(*email));
+        if (account.empty() || password->empty())
+            return refuse(res, 422, "Please enter your email and password.");
+        if (const long long wait = limiter_.retryAfter(req.remote_addr, account); wait > 0) {
+            res.set_header("Retry-After", std::to_string(wait));
+            return refuse(res, 429, "Too many failed sign-in attempts. Please try again later.");
+        }
+        const auto user = password->size() <= kMaxPasswordLength ? store_.userByEmail(account) : std::nullopt;
+        // An unknown address costs one hash check like a wrong password, and
+        // both get the same answer, so neither tells whether an account exists.
+        bool ok = false;
+        if (user) ok = verifyPassword(user->passwordHash, *password);
+        else verifyPassword(dummyHash_, *password);
+        if (!ok) {
+            limiter_.recordFailure(req.remote_addr, account);
+            return refuse(res, 401, "Invalid email or password.");
+        }
+        const std::string token = newToken();
+        const long long now = epochNow();
+        store_.saveToken(tokenDigest(token), user->id, now, now + kTokenLifetimeDays * 86400LL);
+        sendJson(res, 200, json{{"token", token},
+                                {"token_type", "Bearer"},
+                                {"user", {{"id", user->id}, {"name", user->name}, {"email", user->email}}}});
+    });
+
+    s.Get("/api/me", [this, authorize](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        auto user = store_.userById(*uid);
+        if (!user) return refuse(res, 401, "Unauthenticated.");
+        sendJson(res, 200, json{{"id", user->id},
+                                {"name", user->name},
+                                {"email", user->email},
+                                {"phone", user->phone},
+                                {"created_at", user->createdAt}});
+    });
+
+    s.Get(R"(/api/subjects/([^/]+))", [this](const Request &req, Response &res) {
+        sendJson(res, 200, content_.subjects(req.matches[1].str()));
+    });
+
+    s.Get(R"(/api/papers/subject/([^/]+)/([^/]+))", [this](const Request &req, Response &res) {
+        json rows = json::array();
+        for (const Paper *p : content_.papersOf(req.matches[1].str(), req.matches[2].str())) rows.push_back(p->row);
+        sendJson(res, 200, rows);
+    });
+
+    s.Get(R"(/api/paper/(\d{1,9}))", [authorize, paperOr404](const Request &req, Response &res) {
+        if (!authorize(req, res)) return;
+        if (const Paper *p = paperOr404(std::stoi(req.matches[1].str()), res)) sendJson(res, 200, p->document);
+    });
+
+    s.Get(R"(/api/paper/(\d{1,9})/paper_assets)", [authorize, paperOr404](const Request &req, Response &res) {
+        if (!authorize(req, res)) return;
+        if (const Paper *p = paperOr404(std::stoi(req.matches[1].str()), res))
+            sendJson(res, 200, json{{"paper_id", p->id}, {"assets", p->assets}});
+    });
+
+    s.Get(R"(/api/papers/(\d{1,9})/exam-body)", [authorize, paperOr404](const Request &req, Response &res) {
+        if (!authorize(req, res)) return;
+        if (const Paper *p = paperOr404(std::stoi(req.matches[1].str()), res))
+            sendJson(res, 200,
+                     json{{"status", true}, {"exam_body", p->examBody}, {"subject", p->subject}, {"year", p->year}});
+    });
+
+    s.Post(R"(/api/papers/(\d{1,9})/start)", [this, authorize, paperOr404](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        const Paper *p = paperOr404(std::stoi(req.matches[1].str()), res);
+        if (!p) return;
+        const std::string now = localTimestamp();
+        const long long id = store_.startAttempt(*uid, p->id, p->subject, p->examBody, p->year, now);
+        sendJson(res, 201, json{{"attempt_id", id}, {"paper_id", p->id}, {"started_at", now}});
+    });
+
+    s.Post(R"(/api/attempts/(\d{1,18})/submit)", [this, authorize, ownAttempt](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        auto attempt = ownAttempt(*uid, req.matches[1].str(), res);
+        if (!attempt) return;
+        auto body = objectBody(req, res);
+        if (!body) return;
+        if (!body->contains("answers") || !(*body)["answers"].is_object())
+            return refuse(res, 422, "The answers field must be an object of question number to option letter.");
+        const json &answers = (*body)["answers"];
+        for (auto it = answers.begin(); it != answers.end(); ++it)
+            if (!it.value().is_string()) return refuse(res, 422, "Every answer must be an option letter.");
+        long long spent = 0;
+        if (body->contains("time_spent_seconds")) {
+            const json &t = (*body)["time_spent_seconds"];
+            if (!t.is_number_integer() || t.get<long long>() < 0 || t.get<long long>() > 86400 * 7)
+                return refuse(res, 422, "The time_spent_seconds field must be a whole number of seconds.");
+            spent = t.get<long long>();
+        }
+        if (attempt->submittedAt) return refuse(res, 409, "This attempt has already been submitted.");
+        const Paper *p = content_.paper(attempt->paperId);
+        if (!p) return refuse(res, 410, "The paper of this attempt is no longer available.");
+        const Grade g = grade(*p, answers);
+        attempt->submittedAt = localTimestamp();
+        attempt->answers = answers;
+        attempt->timeSpentSeconds = static_cast<int>(spent);
+        attempt->correct = g.correct;
+        attempt->total = g.total;
+        attempt->percent = g.percent;
+        attempt->topicPercent = g.topicPercent;
+        if (!store_.submitAttempt(*attempt)) return refuse(res, 409, "This attempt has already been submitted.");
+        sendJson(res, 200, json{{"message", "Attempt submitted."},
+                                {"attempt_id", attempt->id},
+                                {"score", g.correct},
+                                {"total", g.total},
+                                {"percent", g.percent},
+                                {"points_awarded", g.correct * kPointsPerCorrect},
+                                {"topic_percent", g.topicPercent}});
+    });
+
+    s.Get(R"(/api/attempts/(\d{1,18})/review)", [this, authorize, ownAttempt](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        auto attempt = ownAttempt(*uid, req.matches[1].str(), res);
+        if (!attempt) return;
+        if (!attempt->submittedAt) return refuse(res, 409, "This attempt has not been submitted yet.");
+        json questions = json::array();
+        if (const Paper *p = content_.paper(attempt->paperId)) {
+            for (const Question &q : p->questions) {
+                const std::string key = std::to_string(q.number);
+                const json chosen = attempt->answers.contains(key) ? attempt->answers[key] : json(nullptr);
+                questions.push_back(json{{"number", q.number},
+                                         {"chosen", chosen},
+                                         {"answer", q.answer},
+                                         {"is_correct", chosen.is_string() && chosen.get<std::string>() == q.answer},
+                                         {"topic", q.topic}});
+            }
+        }
+        json out = attemptRow(*attempt);
+        out["questions"] = std::move(questions);
+        sendJson(res, 200, out);
+    });
+
+    s.Get(R"(/api/papers/(\d{1,9})/questions/(\d{1,9})/explain)",
+          [authorize, paperOr404](const Request &req, Response &res) {
+              if (!authorize(req, res)) return;
+              const Paper *p = paperOr404(std::stoi(req.matches[1].str()), res);
+              if (!p) return;
+              const Question *q = p->question(std::stoi(req.matches[2].str()));
+              if (!q) return refuse(res, 404, "Question not found.");
+              std::string text = q->explanation;
+              if (!q->answer.empty()) text = "Correct option: " + q->answer + "\n" + text;
+              sendJson(res, 200, json{{"paper_id", p->id}, {"question_number", q->number}, {"explanation", text}});
+          });
+
+    s.Get("/api/learning-track", [this](const Request &req, Response &res) {
+        const std::string topic = trim(req.get_param_value("topic"));
+        if (topic.empty()) return refuse(res, 422, "The topic parameter is required.");
+        if (const json *t = content_.track(topic)) {
+            json out = json{{"topic", topic}};
+            for (auto it = t->begin(); it != t->end(); ++it) out[it.key()] = it.value();
+            return sendJson(res, 200, out);
+        }
+        sendJson(res, 200, json{{"topic", topic},
+                                {"summary", "No study notes have been written for " + topic + " yet."},
+                                {"resources", json::array()}});
+    });
+
+    s.Get("/api/theory/attempts", [this, authorize, paperOr404](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        auto id = idParam(req, "paper_id", res);
+        if (!id) return;
+        const Paper *p = paperOr404(*id, res);
+        if (!p) return;
+        json rows = json::array();
+        for (const TheoryGrade &g : store_.theoryGrades(*uid, p->id))
+            rows.push_back(json{{"question_key", g.questionKey},
+                                {"answer", g.answer},
+                                {"score", g.score},
+                                {"max_score", g.maxScore},
+                                {"feedback", g.feedback},
+                                {"graded_at", g.gradedAt}});
+        sendJson(res, 200, json{{"paper_id", p->id}, {"attempts", rows}});
+    });
+
+    s.Get("/api/theory/model-answers", [authorize, paperOr404](const Request &req, Response &res) {
+        if (!authorize(req, res)) return;
+        auto id = idParam(req, "paper_id", res);
+        if (!id) return;
+        if (const Paper *p = paperOr404(*id, res))
+            sendJson(res, 200, json{{"paper_id", p->id}, {"answers", p->modelAnswers}});
+    });
+
+    s.Get("/api/post-utme/patterns", [this](const Request &, Response &res) { sendJson(res, 200, content_.patterns); });
+
+    s.Get("/api/student/attempts", [this, authorize](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        int limit = 200;
+        const std::string l = req.get_param_value("limit");
+        if (!l.empty()) {
+            if (l.size() > 4 || !std::all_of(l.begin(), l.end(), ::isdigit) || std::stoi(l) < 1)
+                return refuse(res, 422, "The limit parameter must be a positive whole number.");
+            limit = std::min(std::stoi(l), 200);
+        }
+        json rows = json::array();
+        for (const Attempt &a : store_.submittedAttempts(*uid, limit)) rows.push_back(attemptRow(a));
+        sendJson(res, 200, json{{"data", rows}});
+    });
+
+    s.Get("/api/student/analytics/summary", [this, authorize](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        const auto attempts = store_.submittedAttempts(*uid, 1000000);
+        json avg = nullptr;
+        if (!attempts.empty()) {
+            double sum = 0;
+            for (const Attempt &a : attempts) sum += a.percent;
+            avg = round1(sum / static_cast<double>(attempts.size()));
+        }
+        const auto points = store_.pointsByUser();
+        long long mine = 0;
+        for (const auto &[id, pts] : points)
+            if (id == *uid) mine = pts;
+        const long long above =
+            std::count_if(points.begin(), points.end(), [&](const auto &p) { return p.second > mine; });
+        sendJson(res, 200, json{{"avg", avg},
+                                {"points", mine},
+                                {"rank", above + 1},
+                                {"attempts_count", attempts.size()},
+                                {"total_students", points.size()}});
+    });
+
+    s.Get("/api/student/analytics/mastery", [this, authorize](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        const std::string subject = req.get_param_value("subject");
+        const std::string examBody = req.get_param_value("exam_body");
+        if (trim(subject).empty() || trim(examBody).empty())
+            return refuse(res, 422, "The subject and exam_body parameters are required.");
+        double sum = 0;
+        int count = 0;
+        std::vector<std::pair<std::string, std::pair<double, int>>> topics;
+        for (const Attempt &a : store_.submittedAttempts(*uid, 1000000)) {
+            if (foldKey(a.subject) != foldKey(subject) || !examBodyMatches(a.examBody, examBody)) continue;
+            sum += a.percent;
+            ++count;
+            for (auto it = a.topicPercent.begin(); it != a.topicPercent.end(); ++it) {
+                if (!it.value().is_number()) continue;
+                auto t = std::find_if(topics.begin(), topics.end(), [&](const auto &e) { return e.first == it.key(); });
+                if (t == topics.end()) t = topics.insert(topics.end(), {it.key(), {0.0, 0}});
+                t->second.first += it.value().get<double>();
+                ++t->second.second;
+            }
+        }
+        json topicMastery = json::object();
+        for (const auto &[topic, acc] : topics) topicMastery[topic] = round1(acc.first / acc.second);
+        sendJson(res, 200, json{{"subject", subject},
+                                {"exam_body", examBody},
+                                {"overall_mastery", count ? round1(sum / count) : 0.0},
+                                {"attempts_count", count},
+                                {"topic_mastery", topicMastery}});
+    });
+
+    // Serves the content's own images by their published address. Nothing is
+    // ever fetched from the network: any other address is simply not found.
+    s.Get("/image-proxy", [this](const Request &req, Response &res) {
+        const std::string url = trim(req.get_param_value("url"));
+        const auto it = content_.images.find(url);
+        if (it == content_.images.end()) return refuse(res, 404, "Image not found.");
+        std::ifstream in(it->second, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) return refuse(res, 404, "Image not found.");
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content(bytes.str(), "image/png");
+    });
+
+    s.Get("/tandc", [this](const Request &, Response &res) {
+        res.set_content(content_.termsPage, "text/html; charset=utf-8");
+    });
+    s.Get("/privacy_policy", [this](const Request &, Response &res) {
+        res.set_content(content_.privacyPage, "text/html; charset=utf-8");
+    });
+}
+
+}  // namespace zorvane

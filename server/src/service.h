@@ -1,0 +1,62 @@
+#pragma once
+
+#include "content.h"
+#include "security.h"
+#include "store.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace zorvane {
+
+// Bounds on what one request may bring.
+inline constexpr size_t kMaxBodyBytes = 64 * 1024;
+inline constexpr size_t kMaxHeaderCount = 64;
+inline constexpr size_t kMaxHeaderBytes = 16 * 1024;
+inline constexpr int kReadTimeoutSeconds = 10;
+inline constexpr int kTokenLifetimeDays = 30;
+inline constexpr size_t kMinPasswordLength = 8;
+inline constexpr size_t kMaxPasswordLength = 128;
+
+// Local date-time in ISO 8601 without zone, with microseconds: the form the app
+// writes into its own history, so that entries from both sort together.
+std::string localTimestamp(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
+
+struct Grade {
+    int correct = 0;
+    int total = 0;
+    double percent = 0;
+    json topicPercent = json::object();
+};
+// Scores an answer map (question number text -> letter) against the paper's key.
+Grade grade(const Paper &paper, const json &answers);
+
+bool plausibleEmail(const std::string &email);
+
+class Service {
+public:
+    Service(const Content &content, Store &store);
+    ~Service();
+
+    // Binds the listening socket; port 0 picks a free one. Returns the port, or
+    // -1 when the address cannot be bound.
+    int bind(const std::string &host, int port);
+    // Serves until stop(); false when serving failed.
+    bool run();
+    void stop();
+
+private:
+    void routes();
+    const Content &content_;
+    Store &store_;
+    SignInLimiter limiter_;
+    std::string dummyHash_;  // verified against for unknown e-mails, so both cost the same
+    std::unique_ptr<httplib::Server> server_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,315 @@
+#include "store.h"
+
+#include <sqlite3.h>
+
+namespace zorvane {
+
+namespace {
+
+// One prepared statement; every value goes in through a bound parameter.
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const char *sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("database error: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    Stmt &bind(int i, long long v) { return check(sqlite3_bind_int64(stmt_, i, v)); }
+    Stmt &bind(int i, int v) { return check(sqlite3_bind_int64(stmt_, i, v)); }
+    Stmt &bind(int i, double v) { return check(sqlite3_bind_double(stmt_, i, v)); }
+    Stmt &bind(int i, const std::string &v) {
+        return check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    }
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        lastError_ = rc;
+        throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
+    }
+    int extendedError() const { return lastError_; }
+    long long integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+    double real(int col) const { return sqlite3_column_double(stmt_, col); }
+    bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+    std::string text(int col) const {
+        const auto *p = sqlite3_column_text(stmt_, col);
+        return p ? std::string(reinterpret_cast<const char *>(p), sqlite3_column_bytes(stmt_, col)) : std::string();
+    }
+
+private:
+    Stmt &check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
+        return *this;
+    }
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+    int lastError_ = 0;
+};
+
+void exec(sqlite3 *db, const char *sql) {
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw StoreError("database error: " + msg);
+    }
+}
+
+json parseOr(const std::string &text, json fallback) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception &) {
+        return fallback;
+    }
+}
+
+Attempt readAttempt(const Stmt &s) {
+    Attempt a;
+    a.id = s.integer(0);
+    a.userId = s.integer(1);
+    a.paperId = static_cast<int>(s.integer(2));
+    a.subject = s.text(3);
+    a.examBody = s.text(4);
+    a.year = static_cast<int>(s.integer(5));
+    a.startedAt = s.text(6);
+    if (!s.isNull(7)) a.submittedAt = s.text(7);
+    a.answers = parseOr(s.text(8), json::object());
+    a.timeSpentSeconds = static_cast<int>(s.integer(9));
+    a.correct = static_cast<int>(s.integer(10));
+    a.total = static_cast<int>(s.integer(11));
+    a.percent = s.real(12);
+    a.topicPercent = parseOr(s.text(13), json::object());
+    return a;
+}
+
+constexpr const char *kAttemptColumns =
+    "id, user_id, paper_id, subject, exam_body, year, started_at, submitted_at, "
+    "COALESCE(answers, '{}'), COALESCE(time_spent_seconds, 0), COALESCE(correct, 0), "
+    "COALESCE(total, 0), COALESCE(percent, 0), COALESCE(topic_percent, '{}')";
+
+}  // namespace
+
+Store::Store(const std::filesystem::path &file) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open database " + file.string() + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        exec(db_, "PRAGMA foreign_keys = ON");
+        migrate();
+    } catch (const StoreError &e) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("database " + file.string() + " is not usable: " + e.what());
+    }
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+void Store::migrate() {
+    long long version = 0;
+    {
+        Stmt s(db_, "PRAGMA user_version");
+        if (s.step()) version = s.integer(0);
+    }
+    if (version > kSchemaVersion)
+        throw StoreError("schema version " + std::to_string(version) + " is newer than this service (" +
+                         std::to_string(kSchemaVersion) + ")");
+    if (version == kSchemaVersion) return;
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        if (version < 1) {
+            exec(db_, R"sql(
+                CREATE TABLE users (
+                    id INTEGER PRIMARY KEY,
+                    name TEXT NOT NULL,
+                    email TEXT NOT NULL UNIQUE,
+                    phone TEXT NOT NULL,
+                    password_hash TEXT NOT NULL,
+                    created_at TEXT NOT NULL);
+                CREATE TABLE tokens (
+                    digest TEXT PRIMARY KEY,
+                    user_id INTEGER NOT NULL REFERENCES users(id),
+                    expires_at INTEGER NOT NULL);
+                CREATE TABLE attempts (
+                    id INTEGER PRIMARY KEY,
+                    user_id INTEGER NOT NULL REFERENCES users(id),
+                    paper_id INTEGER NOT NULL,
+                    subject TEXT NOT NULL,
+                    exam_body TEXT NOT NULL,
+                    year INTEGER NOT NULL,
+                    started_at TEXT NOT NULL,
+                    submitted_at TEXT,
+                    answers TEXT,
+                    time_spent_seconds INTEGER,
+                    correct INTEGER,
+                    total INTEGER,
+                    percent REAL,
+                    topic_percent TEXT);
+                CREATE INDEX attempts_by_user ON attempts(user_id, submitted_at);
+                CREATE TABLE theory_grades (
+                    id INTEGER PRIMARY KEY,
+                    user_id INTEGER NOT NULL REFERENCES users(id),
+                    paper_id INTEGER NOT NULL,
+                    question_key TEXT NOT NULL,
+                    answer TEXT NOT NULL,
+                    score REAL NOT NULL,
+                    max_score REAL NOT NULL,
+                    feedback TEXT NOT NULL,
+                    graded_at TEXT NOT NULL);
+            )sql");
+        }
+        exec(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::optional<long long> Store::createUser(const std::string &name, const std::string &email,
+                                           const std::string &phone, const std::string &passwordHash) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "INSERT INTO users(name, email, phone, password_hash, created_at) "
+           "VALUES(?, ?, ?, ?, strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime')) "
+           "ON CONFLICT(email) DO NOTHING");
+    s.bind(1, name).bind(2, email).bind(3, phone).bind(4, passwordHash);
+    s.step();
+    if (sqlite3_changes(db_) == 0) return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+namespace {
+User readUser(const Stmt &s) {
+    return User{s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5)};
+}
+}  // namespace
+
+std::optional<User> Store::userByEmail(const std::string &email) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, name, email, phone, password_hash, created_at FROM users WHERE email = ?");
+    s.bind(1, email);
+    if (!s.step()) return std::nullopt;
+    return readUser(s);
+}
+
+std::optional<User> Store::userById(long long id) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, name, email, phone, password_hash, created_at FROM users WHERE id = ?");
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    return readUser(s);
+}
+
+void Store::saveToken(const std::string &digest, long long userId, long long nowEpoch, long long expiresAtEpoch) {
+    std::lock_guard lock(mutex_);
+    {
+        Stmt purge(db_, "DELETE FROM tokens WHERE expires_at <= ?");
+        purge.bind(1, nowEpoch);
+        purge.step();
+    }
+    Stmt s(db_, "INSERT INTO tokens(digest, user_id, expires_at) VALUES(?, ?, ?)");
+    s.bind(1, digest).bind(2, userId).bind(3, expiresAtEpoch);
+    s.step();
+}
+
+std::optional<long long> Store::userForToken(const std::string &digest, long long nowEpoch) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT user_id FROM tokens WHERE digest = ? AND expires_at > ?");
+    s.bind(1, digest).bind(2, nowEpoch);
+    if (!s.step()) return std::nullopt;
+    return s.integer(0);
+}
+
+long long Store::startAttempt(long long userId, int paperId, const std::string &subject,
+                              const std::string &examBody, int year, const std::string &startedAt) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "INSERT INTO attempts(user_id, paper_id, subject, exam_body, year, started_at) "
+           "VALUES(?, ?, ?, ?, ?, ?)");
+    s.bind(1, userId).bind(2, paperId).bind(3, subject).bind(4, examBody).bind(5, year).bind(6, startedAt);
+    s.step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<Attempt> Store::attempt(long long id) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, (std::string("SELECT ") + kAttemptColumns + " FROM attempts WHERE id = ?").c_str());
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    return readAttempt(s);
+}
+
+bool Store::submitAttempt(const Attempt &a) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "UPDATE attempts SET submitted_at = ?, answers = ?, time_spent_seconds = ?, correct = ?, "
+           "total = ?, percent = ?, topic_percent = ? WHERE id = ? AND user_id = ? AND submitted_at IS NULL");
+    s.bind(1, a.submittedAt.value_or(""))
+        .bind(2, a.answers.dump())
+        .bind(3, a.timeSpentSeconds)
+        .bind(4, a.correct)
+        .bind(5, a.total)
+        .bind(6, a.percent)
+        .bind(7, a.topicPercent.dump())
+        .bind(8, a.id)
+        .bind(9, a.userId);
+    s.step();
+    return sqlite3_changes(db_) == 1;
+}
+
+std::vector<Attempt> Store::submittedAttempts(long long userId, int limit) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, (std::string("SELECT * FROM (SELECT ") + kAttemptColumns +
+                 " FROM attempts WHERE user_id = ? AND submitted_at IS NOT NULL"
+                 " ORDER BY submitted_at DESC, id DESC LIMIT ?) ORDER BY 8 ASC, 1 ASC")
+                    .c_str());
+    s.bind(1, userId).bind(2, limit);
+    std::vector<Attempt> out;
+    while (s.step()) out.push_back(readAttempt(s));
+    return out;
+}
+
+std::vector<std::pair<long long, long long>> Store::pointsByUser() {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "SELECT u.id, COALESCE(SUM(a.correct), 0) * ? FROM users u "
+           "LEFT JOIN attempts a ON a.user_id = u.id AND a.submitted_at IS NOT NULL GROUP BY u.id");
+    s.bind(1, kPointsPerCorrect);
+    std::vector<std::pair<long long, long long>> out;
+    while (s.step()) out.emplace_back(s.integer(0), s.integer(1));
+    return out;
+}
+
+void Store::addTheoryGrade(long long userId, int paperId, const TheoryGrade &g) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "INSERT INTO theory_grades(user_id, paper_id, question_key, answer, score, max_score, feedback, graded_at) "
+           "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, userId).bind(2, paperId).bind(3, g.questionKey).bind(4, g.answer).bind(5, g.score)
+        .bind(6, g.maxScore).bind(7, g.feedback).bind(8, g.gradedAt);
+    s.step();
+}
+
+std::vector<TheoryGrade> Store::theoryGrades(long long userId, int paperId) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "SELECT question_key, answer, score, max_score, feedback, graded_at FROM theory_grades "
+           "WHERE user_id = ? AND paper_id = ? ORDER BY id");
+    s.bind(1, userId).bind(2, paperId);
+    std::vector<TheoryGrade> out;
+    while (s.step()) out.push_back(TheoryGrade{s.text(0), s.text(1), s.real(2), s.real(3), s.text(4), s.text(5)});
+    return out;
+}
+
+}  // namespace zorvane
