@@ -144,7 +144,8 @@ Service::Service(const Content &content, Store &store)
     server_->set_payload_max_length(kMaxBodyBytes);
     server_->set_read_timeout(kReadTimeoutSeconds, 0);
     server_->set_write_timeout(kReadTimeoutSeconds, 0);
-    server_->set_keep_alive_timeout(5);
+    // Short, so that a stop does not wait long on idle keep-alive connections.
+    server_->set_keep_alive_timeout(2);
     server_->set_keep_alive_max_count(100);
     routes();
 }
