@@ -1,0 +1,120 @@
+// Starts the app (pointed at a scripted service) and a bare Material window in
+// turn, several times, and prints the medians of time to first frame and of
+// resident memory two seconds after start.
+#include "core/services/preferences.h"
+#include "features/onboarding/onboarding_screen.h"
+#include "support/scripted_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double firstFrameMs = -1;
+    double rssMb = -1;
+};
+
+double rssMbOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+Sample run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    Sample s;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, &loop, [&] {
+        while (p.canReadLine()) {
+            if (p.readLine().startsWith("first-frame") && s.firstFrameMs < 0) {
+                s.firstFrameMs = clock.nsecsElapsed() / 1e6;
+            }
+        }
+    });
+    QTimer::singleShot(2000, &loop, [&] {
+        s.rssMb = rssMbOf(p.processId());
+        loop.quit();
+    });
+    clock.start();
+    p.start(program, args);
+    loop.exec();
+    p.terminate();
+    if (!p.waitForFinished(3000))
+        p.kill();
+    p.waitForFinished(1000);
+    return s;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return -1;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = qMax(1, qEnvironmentVariableIntValue("STARTUP_BENCH_ROUNDS") ?: 7);
+
+    zorvane::test::ScriptedServer service;
+    if (!service.listen())
+        return 1;
+    service.onJson("GET", "/api/me", 200, R"({"id":1,"name":"Bench","email":"bench@zorvane.test"})");
+
+    QTemporaryDir data;
+    zorvane::Preferences::open(data.filePath("preferences.sqlite"));
+    zorvane::OnboardingScreen::markDone();
+    zorvane::Preferences::close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.value("DISPLAY").isEmpty() && env.value("WAYLAND_DISPLAY").isEmpty() && !env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZORVANE_REPORT_FIRST_FRAME", "1");
+    env.insert("ZORVANE_DATA_DIR", data.path());
+
+    std::vector<double> appFrame, floorFrame, appRss, floorRss;
+    for (int i = 0; i < rounds; ++i) {
+        const Sample a = run(ZORVANE_APP_BINARY, {"--service-origin", service.origin()}, env);
+        const Sample f = run(ZORVANE_FLOOR_BINARY, {}, env);
+        if (a.firstFrameMs < 0 || f.firstFrameMs < 0) {
+            fprintf(stderr, "round %d: no first frame reported (app %.0f, floor %.0f)\n", i, a.firstFrameMs, f.firstFrameMs);
+            return 1;
+        }
+        appFrame.push_back(a.firstFrameMs);
+        floorFrame.push_back(f.firstFrameMs);
+        appRss.push_back(a.rssMb);
+        floorRss.push_back(f.rssMb);
+    }
+    const double af = median(appFrame), ff = median(floorFrame), ar = median(appRss), fr = median(floorRss);
+    printf("app_first_frame_ms: %.1f\n", af);
+    printf("floor_first_frame_ms: %.1f\n", ff);
+    printf("app_rss_mb: %.1f\n", ar);
+    printf("floor_rss_mb: %.1f\n", fr);
+    printf("first_frame_ratio: %.2f\n", af / ff);
+    printf("rss_ratio: %.2f\n", ar / fr);
+    return 0;
+}

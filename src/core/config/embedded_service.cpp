@@ -1,0 +1,109 @@
+#include "embedded_service.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace zorvane {
+
+EmbeddedService::EmbeddedService(QObject *parent) : QObject(parent) {}
+
+EmbeddedService::~EmbeddedService()
+{
+    stop();
+}
+
+QString EmbeddedService::serviceBinary()
+{
+    const QString fromEnv = qEnvironmentVariable("ZORVANE_SERVICE_BINARY");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zorvane-service");
+}
+
+QString EmbeddedService::contentDir()
+{
+    const QString fromEnv = qEnvironmentVariable("ZORVANE_CONTENT_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/zorvane-cbt/content");
+    if (QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(ZORVANE_CONTENT_DIR);
+}
+
+qint64 EmbeddedService::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+QString EmbeddedService::start(int timeoutMs)
+{
+    stop();
+    const QString binary = serviceBinary();
+    if (!QFileInfo(binary).isExecutable()) {
+        m_error = QStringLiteral("The demo service was not found at %1.").arg(binary);
+        return {};
+    }
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const pid_t parent = getpid();
+    m_process->setChildProcessModifier([parent] {
+        // Ends the service when the app dies, however it dies.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(0);
+    });
+    m_process->start(binary, {QStringLiteral("--demo"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                              QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--content"), contentDir()});
+    if (!m_process->waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("The demo service could not be started: %1").arg(m_process->errorString());
+        stop();
+        return {};
+    }
+    static const QRegularExpression listening(QStringLiteral("^listening on (http://[^\\s]+)"));
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray pending;
+    while (!deadline.hasExpired()) {
+        if (m_process->canReadLine() || m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            while (m_process->canReadLine()) {
+                const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+                const auto match = listening.match(line);
+                if (match.hasMatch())
+                    return match.captured(1);
+            }
+        }
+        if (m_process->state() != QProcess::Running) {
+            m_error = QStringLiteral("The demo service stopped at start-up (exit code %1).").arg(m_process->exitCode());
+            stop();
+            return {};
+        }
+    }
+    m_error = QStringLiteral("The demo service did not answer within %1 seconds.").arg(timeoutMs / 1000);
+    stop();
+    return {};
+}
+
+void EmbeddedService::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000)) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
+    }
+    delete m_process;
+    m_process = nullptr;
+}
+
+} // namespace zorvane

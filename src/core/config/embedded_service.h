@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QProcess;
+
+namespace zorvane {
+
+// The bundled demo service, started on a free loopback port when no service
+// origin is configured. It is stopped with the app, and the kernel stops it
+// too if the app is killed.
+class EmbeddedService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EmbeddedService(QObject *parent = nullptr);
+    ~EmbeddedService() override;
+
+    // Starts the service and waits until it accepts connections (at most
+    // timeoutMs). Gives the origin, or an empty text with error() set.
+    QString start(int timeoutMs = 15000);
+    void stop();
+    QString error() const { return m_error; }
+    qint64 processId() const;
+
+    static QString serviceBinary();
+    static QString contentDir();
+
+private:
+    QProcess *m_process = nullptr;
+    QString m_error;
+};
+
+} // namespace zorvane

@@ -1,0 +1,255 @@
+#include "api_service.h"
+
+#include "api_exception.h"
+#include "token_store.h"
+
+#include <QCoroNetworkReply>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QThread>
+#include <memory>
+
+namespace zorvane {
+
+namespace {
+
+QString g_origin;
+QPointer<QNetworkAccessManager> g_network;
+
+QByteArray encodeSegment(const QString &segment)
+{
+    return QUrl::toPercentEncoding(segment);
+}
+
+QUrl buildUrl(const QString &base, const QStringList &segments, const QueryItems &query)
+{
+    QByteArray encoded = base.toUtf8();
+    for (const QString &segment : segments)
+        encoded += '/' + encodeSegment(segment);
+    char sep = '?';
+    for (const auto &[name, value] : query) {
+        encoded += sep + QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        sep = '&';
+    }
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+struct MediaType
+{
+    QByteArray type;
+    std::optional<QByteArray> charset;
+};
+
+MediaType parseContentType(const QByteArray &header)
+{
+    MediaType out;
+    const QList<QByteArray> parts = header.split(';');
+    if (parts.isEmpty())
+        return out;
+    out.type = parts.first().trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts[i].trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0)
+            continue;
+        if (param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        out.charset = value.toLower();
+    }
+    return out;
+}
+
+QString decodeStrict(QStringDecoder &decoder, const QByteArray &bytes, const QByteArray &name)
+{
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Invalid %1 data in the response body").arg(QString::fromLatin1(name)));
+    return text;
+}
+
+} // namespace
+
+void ApiService::setOrigin(const QString &origin)
+{
+    QString o = origin;
+    while (o.endsWith(QLatin1Char('/')))
+        o.chop(1);
+    g_origin = o;
+}
+
+QString ApiService::origin()
+{
+    return g_origin;
+}
+
+QNetworkAccessManager *ApiService::network()
+{
+    if (!g_network) {
+        g_network = new QNetworkAccessManager(QCoreApplication::instance());
+        // Bounded per request where a caller asks for it; otherwise wait as long as the
+        // transport allows.
+        g_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return g_network;
+}
+
+QUrl ApiService::apiUrl(const QStringList &segments, const QueryItems &query)
+{
+    return buildUrl(g_origin + QStringLiteral("/api"), segments, query);
+}
+
+QUrl ApiService::originUrl(const QStringList &segments, const QueryItems &query)
+{
+    return buildUrl(g_origin, segments, query);
+}
+
+HeaderMap ApiService::headers(const std::optional<QString> &token)
+{
+    HeaderMap h{{QStringLiteral("Accept"), QStringLiteral("application/json")},
+                {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    if (token && !token->isEmpty())
+        h.emplace_back(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
+    return h;
+}
+
+QCoro::Task<HeaderMap> ApiService::authHeaders()
+{
+    const std::optional<QString> token = co_await AnalyticService::getToken();
+    if (!token || token->isEmpty())
+        throw AppError(QStringLiteral("No auth token found. Please login."));
+    co_return headers(token);
+}
+
+QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMap headers,
+                                           std::optional<QByteArray> body, std::optional<int> timeoutMs)
+{
+    if (!url.isValid())
+        throw AppError(QStringLiteral("Invalid request address: ") + url.toString());
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    if (timeoutMs)
+        request.setTransferTimeout(*timeoutMs);
+    QNetworkAccessManager *nam = network();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        method == HttpMethod::Get ? nam->get(request) : nam->post(request, body.value_or(QByteArray())),
+        [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        // No HTTP answer at all: refused, reset, TLS failure or timeout.
+        QString text = reply->errorString();
+        if (reply->error() == QNetworkReply::OperationCanceledError && timeoutMs)
+            text = QStringLiteral("The request timed out");
+        throw TransportError(text);
+    }
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.body = reply->readAll();
+    response.contentType = reply->rawHeader("content-type");
+    co_return response;
+}
+
+void ApiService::throwIfBad(const HttpResponse &response)
+{
+    if (response.statusCode >= 200 && response.statusCode <= 299)
+        return;
+    QString message = QStringLiteral("Request failed (%1).").arg(response.statusCode);
+    try {
+        const Json body = decodeJson(response);
+        if (body.is_object()) {
+            const Json &m = json::at(body, "message");
+            if (!m.is_null())
+                message = json::qTextForm(m);
+        }
+    } catch (const std::exception &) {
+        // An unreadable error body keeps the default message.
+    }
+    throw ApiException(response.statusCode, message);
+}
+
+std::optional<QString> ApiService::tryLaravelMessage(const QString &bodyText)
+{
+    try {
+        const Json body = json::parse(bodyText.toStdString());
+        const Json &m = json::at(body, "message");
+        if (body.is_object() && !m.is_null())
+            return json::qTextForm(m);
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+QString ApiService::decodeText(const HttpResponse &response)
+{
+    const MediaType media = parseContentType(response.contentType);
+    if (media.type == "application/json" && !media.charset) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return decodeStrict(utf8, response.body, "utf-8");
+    }
+    if (media.charset) {
+        const QByteArray &cs = *media.charset;
+        if (cs == "us-ascii" || cs == "ascii") {
+            for (char c : response.body)
+                if (static_cast<unsigned char>(c) > 0x7f)
+                    throw FormatError(QStringLiteral("Invalid us-ascii data in the response body"));
+            return QString::fromLatin1(response.body);
+        }
+        if (cs == "iso-8859-1" || cs == "latin1" || cs == "l1" || cs == "latin-1")
+            return QString::fromLatin1(response.body);
+        QStringDecoder decoder(cs.constData(), QStringDecoder::Flag::Stateless);
+        if (decoder.isValid())
+            return decodeStrict(decoder, response.body, cs);
+    }
+    return QString::fromLatin1(response.body);
+}
+
+Json ApiService::decodeJson(const HttpResponse &response)
+{
+    return json::parse(decodeText(response).toStdString());
+}
+
+Json ApiService::decodeObject(const HttpResponse &response)
+{
+    Json value = decodeJson(response);
+    if (!value.is_object())
+        throw FormatError(QStringLiteral("Expected a JSON object from the service"));
+    return value;
+}
+
+QCoro::Task<Json> ApiService::me()
+{
+    const std::optional<QString> token = co_await TokenStore::read();
+    if (!token || token->isEmpty())
+        throw AppError(QStringLiteral("No token"));
+    // Built outside the co_await: g++ 12 miscompiles string literals inside it.
+    const QUrl url = apiUrl({QStringLiteral("me")});
+    const HttpResponse response = co_await send(HttpMethod::Get, url, headers(token));
+    if (response.statusCode >= 200 && response.statusCode <= 299)
+        co_return decodeObject(response);
+    if (response.statusCode == 401) {
+        co_await TokenStore::clear();
+        throw AppError(QStringLiteral("Session expired"));
+    }
+    std::optional<QString> message;
+    try {
+        message = tryLaravelMessage(decodeText(response));
+    } catch (const std::exception &) {
+    }
+    throw AppError(message.value_or(QStringLiteral("Failed to load profile")));
+}
+
+QCoro::Task<std::optional<QString>> AnalyticService::getToken()
+{
+    co_return co_await TokenStore::read();
+}
+
+} // namespace zorvane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/json/json_text.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace zorvane {
+
+using HeaderMap = std::vector<std::pair<QString, QString>>;
+using QueryItems = std::vector<std::pair<QString, QString>>;
+
+struct HttpResponse
+{
+    int statusCode = 0;
+    QByteArray body;
+    // The raw "content-type" header, empty when the service sent none.
+    QByteArray contentType;
+};
+
+enum class HttpMethod { Get, Post };
+
+// The app's one client of the service. Every endpoint is a static operation;
+// what they share (where the service is, the network manager) is process-wide.
+class ApiService
+{
+public:
+    // Scheme and host (and port) of the service, no trailing slash.
+    static void setOrigin(const QString &origin);
+    static QString origin();
+    static QNetworkAccessManager *network();
+
+    // Builds origin + "/api" + each segment as its own percent-encoded path
+    // segment, and the query with each value percent-encoded, so a "/", "&",
+    // "#" or space in data cannot change the request.
+    static QUrl apiUrl(const QStringList &segments, const QueryItems &query = {});
+    // The same below the origin itself ("/image-proxy", "/tandc").
+    static QUrl originUrl(const QStringList &segments, const QueryItems &query = {});
+
+    static HeaderMap headers(const std::optional<QString> &token = std::nullopt);
+    // The authorized headers; fails with "No auth token found. Please login."
+    // before anything is sent when no token is stored.
+    static QCoro::Task<HeaderMap> authHeaders();
+
+    // One exchange. A transport failure throws TransportError; any HTTP status
+    // comes back as a response. timeoutMs bounds the whole transfer when given.
+    static QCoro::Task<HttpResponse> send(HttpMethod method, QUrl url, HeaderMap headers,
+                                          std::optional<QByteArray> body = std::nullopt,
+                                          std::optional<int> timeoutMs = std::nullopt);
+
+    // The common failure rule: 200..299 pass, anything else throws ApiException
+    // carrying the service's "message" when the body is an object with one.
+    static void throwIfBad(const HttpResponse &response);
+    static std::optional<QString> tryLaravelMessage(const QString &bodyText);
+
+    // The body as text by its declared charset (strict), and as JSON.
+    static QString decodeText(const HttpResponse &response);
+    static Json decodeJson(const HttpResponse &response);
+    static Json decodeObject(const HttpResponse &response);
+
+    // GET /api/me.
+    static QCoro::Task<Json> me();
+};
+
+class AnalyticService
+{
+public:
+    static QCoro::Task<std::optional<QString>> getToken();
+};
+
+} // namespace zorvane

@@ -1,0 +1,143 @@
+#include "theme_controller.h"
+
+#include "core/services/preferences.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QQmlEngine>
+
+namespace zorvane {
+
+namespace {
+const QString kThemeKey = QStringLiteral("theme_mode");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+
+// The portal's color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
+bool prefersDark(const QVariant &value)
+{
+    QVariant v = value;
+    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v.toUInt() == 1;
+}
+} // namespace
+
+ThemeController::ThemeController(QObject *parent) : QObject(parent) {}
+
+ThemeController *ThemeController::instance()
+{
+    static ThemeController *controller = new ThemeController(QCoreApplication::instance());
+    return controller;
+}
+
+ThemeController *ThemeController::create(QQmlEngine *, QJSEngine *)
+{
+    ThemeController *c = instance();
+    QQmlEngine::setObjectOwnership(c, QQmlEngine::CppOwnership);
+    return c;
+}
+
+QString ThemeController::currentModeName() const
+{
+    return textOf(m_mode);
+}
+
+bool ThemeController::isDark() const
+{
+    return m_mode == Dark || (m_mode == System && m_systemDark);
+}
+
+ThemeController::Mode ThemeController::modeFromText(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("dark"))
+        return Dark;
+    if (lower == QLatin1String("system"))
+        return System;
+    return Light;
+}
+
+QString ThemeController::textOf(Mode mode)
+{
+    switch (mode) {
+    case Dark:
+        return QStringLiteral("dark");
+    case System:
+        return QStringLiteral("system");
+    case Light:
+        break;
+    }
+    return QStringLiteral("light");
+}
+
+void ThemeController::load()
+{
+    const QString stored = Preferences::getString(kThemeKey).value_or(QStringLiteral("light"));
+    setCurrentMode(modeFromText(stored));
+}
+
+void ThemeController::setMode(Mode mode)
+{
+    // The interface switches first; the write follows.
+    setCurrentMode(mode);
+    Preferences::setString(kThemeKey, textOf(mode));
+}
+
+void ThemeController::setModeByName(const QString &name)
+{
+    setMode(modeFromText(name));
+}
+
+void ThemeController::setCurrentMode(Mode mode)
+{
+    const bool wasDark = isDark();
+    m_mode = mode;
+    if (mode == System)
+        watchDesktopPreference();
+    emit currentModeChanged();
+    if (wasDark != isDark())
+        emit darkChanged();
+}
+
+void ThemeController::setSystemPrefersDark(bool dark)
+{
+    const bool wasDark = isDark();
+    m_systemDark = dark;
+    if (wasDark != isDark())
+        emit darkChanged();
+}
+
+void ThemeController::watchDesktopPreference()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return; // no desktop to ask: light
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        QDBusPendingReply<QVariant> reply = *w;
+        if (!reply.isError())
+            setSystemPrefersDark(prefersDark(reply.value()));
+        w->deleteLater();
+    });
+    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+}
+
+void ThemeController::onPortalSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
+{
+    if (ns == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+        setSystemPrefersDark(prefersDark(value.variant()));
+}
+
+} // namespace zorvane

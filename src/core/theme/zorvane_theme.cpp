@@ -1,0 +1,138 @@
+#include "zorvane_theme.h"
+
+#include "theme_controller.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QQmlEngine>
+
+namespace zorvane {
+
+namespace {
+QColor c(quint32 argb)
+{
+    return QColor::fromRgba(argb);
+}
+} // namespace
+
+const Palette &ZorvaneTheme::lightTheme()
+{
+    static const Palette p{
+        .pageBackground = c(0xFFF8F9FE),
+        .primary = c(0xFF6A11CB),
+        .onPrimary = c(0xFFFFFFFF),
+        .secondary = c(0xFF2575FC),
+        .onSecondary = c(0xFFFFFFFF),
+        .error = c(0xFFB00020),
+        .onError = c(0xFFFFFFFF),
+        .surface = c(0xFFFFFFFF),
+        .onSurface = c(0xFF2D3142),
+        .background = c(0xFFF8F9FE),
+        .onBackground = c(0xFF000000),
+        .appBar = c(0xFF6A11CB),
+        .onAppBar = c(0xFFFFFFFF),
+        .inputFill = c(0xFFFFFFFF),
+        .focusBorder = c(0xFF6A11CB),
+        .textButton = c(0xFF6A11CB),
+        .raisedButton = c(0xFF6A11CB),
+        .onRaisedButton = c(0xFFFFFFFF),
+        .muted = c(0xFF6B6F80),
+        .outline = c(0xFFE3E5EE),
+        .card = c(0xFFFFFFFF),
+    };
+    return p;
+}
+
+// A dark tonal scheme around the seed 0xFF6A11CB: light tones of the seed's hue
+// for accents, near-black neutrals with a violet cast for surfaces.
+const Palette &ZorvaneTheme::darkTheme()
+{
+    static const Palette p{
+        .pageBackground = c(0xFF141218),
+        .primary = c(0xFFD5BAFF),
+        .onPrimary = c(0xFF3F008D),
+        .secondary = c(0xFFCDC2DB),
+        .onSecondary = c(0xFF342D40),
+        .error = c(0xFFFFB4AB),
+        .onError = c(0xFF690005),
+        .surface = c(0xFF1D1B20),
+        .onSurface = c(0xFFE6E0E9),
+        .background = c(0xFF141218),
+        .onBackground = c(0xFFE6E0E9),
+        .appBar = c(0xFF1D1B20),
+        .onAppBar = c(0xFFE6E0E9),
+        .inputFill = c(0xFF2B2930),
+        .focusBorder = c(0xFFD5BAFF),
+        .textButton = c(0xFFD5BAFF),
+        .raisedButton = c(0xFF5A00C3),
+        .onRaisedButton = c(0xFFEBDCFF),
+        .muted = c(0xFFCAC4D0),
+        .outline = c(0xFF49454F),
+        .card = c(0xFF211F26),
+    };
+    return p;
+}
+
+ZorvaneTheme::ZorvaneTheme(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(16);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ZorvaneTheme::step);
+    connect(ThemeController::instance(), &ThemeController::darkChanged, this, [this] { follow(true); });
+    follow(false);
+}
+
+ZorvaneTheme *ZorvaneTheme::instance()
+{
+    static ZorvaneTheme *theme = new ZorvaneTheme(QCoreApplication::instance());
+    return theme;
+}
+
+ZorvaneTheme *ZorvaneTheme::create(QQmlEngine *, QJSEngine *)
+{
+    ZorvaneTheme *t = instance();
+    QQmlEngine::setObjectOwnership(t, QQmlEngine::CppOwnership);
+    return t;
+}
+
+void ZorvaneTheme::follow(bool animate)
+{
+    m_target = ThemeController::instance()->isDark() ? 1.0 : 0.0;
+    m_timer.stop();
+    if (!animate || qFuzzyCompare(m_position + 1, m_target + 1)) {
+        m_position = m_target;
+        emit paletteChanged();
+        return;
+    }
+    m_start = m_position;
+    m_clock.start();
+    m_timer.start();
+}
+
+void ZorvaneTheme::step()
+{
+    constexpr qreal durationMs = 200;
+    const qreal t = qMin<qreal>(1, m_clock.elapsed() / durationMs);
+    const qreal eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t);
+    m_position = m_start + (m_target - m_start) * eased;
+    if (t >= 1) {
+        m_position = m_target;
+        m_timer.stop();
+    }
+    emit paletteChanged();
+}
+
+QColor ZorvaneTheme::blend(QColor Palette::*member) const
+{
+    const QColor a = lightTheme().*member;
+    const QColor b = darkTheme().*member;
+    if (m_position <= 0)
+        return a;
+    if (m_position >= 1)
+        return b;
+    const qreal t = m_position;
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+} // namespace zorvane

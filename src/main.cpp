@@ -1,0 +1,96 @@
+#include "core/app/app_setup.h"
+#include "core/config/app_config.h"
+#include "core/config/embedded_service.h"
+#include "core/services/api_service.h"
+#include "core/services/preferences.h"
+#include "core/services/token_store.h"
+#include "core/theme/theme_controller.h"
+#include "features/onboarding/onboarding_screen.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+using namespace zorvane;
+
+namespace {
+
+// ZORVANE_DATA_DIR keeps a run's preferences and token apart (tests, benchmarks,
+// screenshots); otherwise the app's data directory is used.
+void openStores()
+{
+    const QString dataDir = qEnvironmentVariable("ZORVANE_DATA_DIR");
+    if (dataDir.isEmpty()) {
+        Preferences::openDefault();
+        return;
+    }
+    Preferences::open(dataDir + QStringLiteral("/preferences.sqlite"));
+    TokenStore::setFilePath(dataDir + QStringLiteral("/auth_token"));
+    TokenStore::setBackend(TokenStore::Backend::File);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // 1. The toolkit first, so the stores and the secure store can be used.
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("zorvane-cbt"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorvane CBT"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    app::loadFonts();
+
+    AppConfig config = AppConfig::resolve(app.arguments(), QProcessEnvironment::systemEnvironment(), AppConfig::defaultConfigFile());
+    QString startupError = config.error;
+    EmbeddedService demoService;
+    if (startupError.isEmpty() && config.serviceOrigin.isEmpty()) {
+        config.serviceOrigin = demoService.start();
+        if (config.serviceOrigin.isEmpty())
+            startupError = demoService.error();
+    }
+    if (!startupError.isEmpty())
+        fprintf(stderr, "%s\n", qPrintable(startupError));
+    ApiService::setOrigin(config.serviceOrigin);
+
+    openStores();
+    // 2. The stored theme, so the first frame already has it.
+    ThemeController::instance()->load();
+    // 3. Introduction or gate, decided once.
+    const bool showOnboarding = !OnboardingScreen::isDone();
+
+    // 4. The interface.
+    QQmlApplicationEngine engine;
+    app::prepareEngine(engine);
+    engine.setInitialProperties({{QStringLiteral("showOnboarding"), showOnboarding},
+                                 {QStringLiteral("startupError"), startupError},
+                                 {QStringLiteral("serviceOrigin"), config.serviceOrigin},
+                                 {QStringLiteral("communityGroupUrl"), config.communityGroupUrl}});
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+                     Qt::QueuedConnection);
+    engine.load(QUrl(app::rootQmlUrl()));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        const bool report = qEnvironmentVariableIsSet("ZORVANE_REPORT_FIRST_FRAME");
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, report] {
+            QObject::disconnect(*conn);
+            if (report) {
+                fprintf(stdout, "first-frame\n");
+                fflush(stdout);
+            }
+            QMetaObject::invokeMethod(qApp, [] { app::loadDeferredFonts(); }, Qt::QueuedConnection);
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,169 @@
+#include "support/await.h"
+#include "core/config/app_config.h"
+#include "core/services/preferences.h"
+#include "core/services/token_store.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/zorvane_theme.h"
+#include "features/auth/auth_gate_state.h"
+#include "features/onboarding/onboarding_screen.h"
+#include "support/test_env.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+using namespace zorvane;
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_env = std::make_unique<test::TestEnv>(); }
+    void cleanup() { m_env.reset(); }
+
+    void themeLoad_data()
+    {
+        QTest::addColumn<QString>("stored"); // "<none>" for nothing stored
+        QTest::addColumn<int>("mode");
+        QTest::newRow("nothing") << "<none>" << int(ThemeController::Light);
+        QTest::newRow("DARK") << "DARK" << int(ThemeController::Dark);
+        QTest::newRow("System") << "System" << int(ThemeController::System);
+        QTest::newRow("light") << "light" << int(ThemeController::Light);
+        QTest::newRow("bogus") << "bogus" << int(ThemeController::Light);
+        QTest::newRow("empty") << "" << int(ThemeController::Light);
+    }
+    void themeLoad()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, mode);
+        ThemeController *c = ThemeController::instance();
+        c->setMode(ThemeController::Dark); // start from something else
+        if (stored == "<none>")
+            Preferences::remove("theme_mode");
+        else
+            Preferences::setString("theme_mode", stored);
+        c->load();
+        QCOMPARE(int(c->currentMode()), mode);
+    }
+
+    void setModeStoresAndSwitchesFirst()
+    {
+        ThemeController *c = ThemeController::instance();
+        c->setSystemPrefersDark(false);
+        c->setMode(ThemeController::Light);
+        QSignalSpy modeSpy(c, &ThemeController::currentModeChanged);
+        c->setMode(ThemeController::System);
+        QCOMPARE(Preferences::getString("theme_mode"), std::optional<QString>("system"));
+        QCOMPARE(modeSpy.count(), 1);
+        QVERIFY(!c->isDark());
+        c->setSystemPrefersDark(true); // the desktop turns dark
+        QVERIFY(c->isDark());
+        c->setMode(ThemeController::Dark);
+        QCOMPARE(Preferences::getString("theme_mode"), std::optional<QString>("dark"));
+        // The palette blends to dark and ends exactly on the dark theme.
+        QTRY_COMPARE(ZorvaneTheme::instance()->pageBackground(), ZorvaneTheme::darkTheme().pageBackground);
+        c->setMode(ThemeController::Light);
+        QTRY_COMPARE(ZorvaneTheme::instance()->pageBackground(), QColor(0xFFF8F9FEu));
+        QCOMPARE(ZorvaneTheme::instance()->primary(), QColor(0xFF6A11CBu));
+    }
+
+    void onboardingFlag()
+    {
+        QVERIFY(!OnboardingScreen::isDone());
+        OnboardingScreen::markDone();
+        QVERIFY(OnboardingScreen::isDone());
+        QCOMPARE(Preferences::getBool("onboarding_done_v1"), std::optional<bool>(true));
+    }
+
+    void gate_data()
+    {
+        QTest::addColumn<QString>("token"); // "<none>": nothing stored, "<broken>": the store cannot be read
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no token") << "<none>" << int(AuthGateState::SignIn);
+        QTest::newRow("empty token") << "" << int(AuthGateState::SignIn);
+        QTest::newRow("token") << "abc" << int(AuthGateState::Shell);
+        QTest::newRow("failed read") << "<broken>" << int(AuthGateState::SignIn);
+    }
+    void gate()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, expected);
+        if (token == "<broken>") {
+            // A directory where the token file should be makes every read fail.
+            QVERIFY(QDir().mkpath(TokenStore::filePath()));
+            QVERIFY_THROWS_EXCEPTION(std::exception, test::await(TokenStore::read()));
+        } else if (token != "<none>") {
+            test::await(TokenStore::save(token));
+        }
+        AuthGateState state;
+        QCOMPARE(state.status(), AuthGateState::Pending);
+        test::await(state.decide());
+        QCOMPARE(int(state.status()), expected);
+    }
+
+    void tokenFileIsPrivate()
+    {
+        test::await(TokenStore::save("secret-token"));
+        QFile f(TokenStore::filePath());
+        QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(test::await(TokenStore::read()), std::optional<QString>("secret-token"));
+        test::await(TokenStore::clear());
+        QCOMPARE(test::await(TokenStore::read()), std::nullopt);
+        QVERIFY(!Preferences::contains("auth_token"));
+    }
+
+    void origin_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://api.zorvane.ng" << true;
+        QTest::newRow("https with port") << "https://api.zorvane.ng:8443" << true;
+        QTest::newRow("loopback http") << "http://127.0.0.1:8080" << true;
+        QTest::newRow("loopback range") << "http://127.4.5.6" << true;
+        QTest::newRow("localhost") << "http://localhost:3000" << true;
+        QTest::newRow("ipv6 loopback") << "http://[::1]:9000" << true;
+        QTest::newRow("plain http elsewhere") << "http://api.zorvane.ng" << false;
+        QTest::newRow("private address over http") << "http://192.168.1.5" << false;
+        QTest::newRow("localhost lookalike") << "http://localhost.evil.ng" << false;
+        QTest::newRow("other scheme") << "ftp://api.zorvane.ng" << false;
+        QTest::newRow("with a path") << "https://api.zorvane.ng/api" << false;
+        QTest::newRow("no host") << "https://" << false;
+    }
+    void origin()
+    {
+        QFETCH(QString, origin);
+        QFETCH(bool, accepted);
+        QCOMPARE(AppConfig::checkOrigin(origin).isEmpty(), accepted);
+    }
+
+    void configPrecedence()
+    {
+        const QString file = m_env->file("zorvane-cbt.ini");
+        {
+            QSettings s(file, QSettings::IniFormat);
+            s.setValue("service_origin", "https://from-file.ng");
+            s.setValue("community_url", "https://chat.example/file");
+        }
+        QProcessEnvironment env;
+        AppConfig c = AppConfig::resolve({"zorvane-cbt"}, env, file);
+        QCOMPARE(c.serviceOrigin, QString("https://from-file.ng"));
+        QCOMPARE(c.communityGroupUrl, QString("https://chat.example/file"));
+        env.insert("ZORVANE_SERVICE_ORIGIN", "https://from-env.ng/");
+        c = AppConfig::resolve({"zorvane-cbt"}, env, file);
+        QCOMPARE(c.serviceOrigin, QString("https://from-env.ng"));
+        c = AppConfig::resolve({"zorvane-cbt", "--service-origin", "http://example.ng"}, env, file);
+        QCOMPARE(c.serviceOrigin, QString("http://example.ng"));
+        QVERIFY(c.error.contains("https"));
+        c = AppConfig::resolve({"zorvane-cbt"}, QProcessEnvironment(), QString());
+        QVERIFY(c.serviceOrigin.isEmpty());
+        QVERIFY(c.error.isEmpty());
+        QVERIFY(!c.communityGroupUrl.isEmpty());
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"
