@@ -1,0 +1,17 @@
+list(APPEND ZORVANE_SOURCES
+    core/json/json_text.cpp core/json/json_text.h core/json/ordered_map.h
+    core/config/app_config.cpp core/config/app_config.h
+    core/config/embedded_service.cpp core/config/embedded_service.h
+    core/services/api_exception.cpp core/services/api_exception.h
+    core/services/api_service.cpp core/services/api_service.h
+    core/services/preferences.cpp core/services/preferences.h
+    core/services/token_store.cpp core/services/token_store.h
+    core/session/app_session.cpp core/session/app_session.h
+    core/app/app_setup.cpp core/app/app_setup.h)
+list(APPEND ZORVANE_QML_SOURCES
+    core/theme/theme_controller.cpp core/theme/theme_controller.h
+    core/theme/zorvane_theme.cpp core/theme/zorvane_theme.h
+    core/navigation/navigator.cpp core/navigation/navigator.h)
+list(APPEND ZORVANE_QML_FILES
+    core/widgets/GradientBand.qml
+    core/widgets/PlaceholderPage.qml)
