@@ -441,6 +441,25 @@ Content loadContent(const fs::path &dir) {
     checkPatterns(content.patterns, "patterns.json");
     content.tracks = readJson(dir / "learning_tracks.json", "learning_tracks.json");
     checkTracks(content.tracks, "learning_tracks.json");
+    // Further tracks may sit in learning_tracks/*.json, one file per subject area,
+    // so authors of different subjects never edit the same file.
+    const fs::path tracksDir = dir / "learning_tracks";
+    if (fs::is_directory(tracksDir)) {
+        std::vector<fs::path> trackFiles;
+        for (const auto &entry : fs::directory_iterator(tracksDir))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") trackFiles.push_back(entry.path());
+        std::sort(trackFiles.begin(), trackFiles.end());
+        for (const fs::path &f : trackFiles) {
+            const std::string shown = "learning_tracks/" + f.filename().string();
+            const json more = readJson(f, shown);
+            checkTracks(more, shown);
+            for (auto it = more.begin(); it != more.end(); ++it) {
+                if (content.tracks.contains(it.key()))
+                    throw ContentError(shown, it.key(), "repeats a topic that already has a learning track");
+                content.tracks[it.key()] = it.value();
+            }
+        }
+    }
     content.termsPage = readFile(dir / "pages" / "tandc.html", "pages/tandc.html");
     content.privacyPage = readFile(dir / "pages" / "privacy_policy.html", "pages/privacy_policy.html");
 
