@@ -7,11 +7,15 @@ list(APPEND ZORVANE_SOURCES
     core/services/preferences.cpp core/services/preferences.h
     core/services/token_store.cpp core/services/token_store.h
     core/session/app_session.cpp core/session/app_session.h
-    core/app/app_setup.cpp core/app/app_setup.h)
+    core/app/app_setup.cpp core/app/app_setup.h
+    core/math/mixed_content.cpp core/math/mixed_content.h
+    core/math/typesetter.cpp core/math/typesetter.h
+    core/math/svg_render.cpp core/math/svg_render.h)
 list(APPEND ZORVANE_QML_SOURCES
     core/theme/theme_controller.cpp core/theme/theme_controller.h
     core/theme/zorvane_theme.cpp core/theme/zorvane_theme.h
-    core/navigation/navigator.cpp core/navigation/navigator.h)
+    core/navigation/navigator.cpp core/navigation/navigator.h
+    core/math/mixed_text_view.cpp core/math/mixed_text_view.h)
 list(APPEND ZORVANE_QML_FILES
     core/widgets/GradientBand.qml
     core/widgets/PlaceholderPage.qml)

@@ -1,0 +1,48 @@
+// TeX -> SVG for the app's QJSEngine workers. Everything runs without a DOM
+// (the lite adaptor), and a formula that does not parse throws instead of
+// producing MathJax's red error box, so the app can show its own error.
+import {mathjax} from 'mathjax-full/js/mathjax.js';
+import {TeX} from 'mathjax-full/js/input/tex.js';
+import {SVG} from 'mathjax-full/js/output/svg.js';
+import {liteAdaptor} from 'mathjax-full/js/adaptors/liteAdaptor.js';
+import {RegisterHTMLHandler} from 'mathjax-full/js/handlers/html.js';
+import 'mathjax-full/js/input/tex/base/BaseConfiguration.js';
+import 'mathjax-full/js/input/tex/ams/AmsConfiguration.js';
+import 'mathjax-full/js/input/tex/newcommand/NewcommandConfiguration.js';
+import 'mathjax-full/js/input/tex/mhchem/MhchemConfiguration.js';
+import 'mathjax-full/js/input/tex/boldsymbol/BoldsymbolConfiguration.js';
+import 'mathjax-full/js/input/tex/cancel/CancelConfiguration.js';
+import 'mathjax-full/js/input/tex/color/ColorConfiguration.js';
+import 'mathjax-full/js/input/tex/textmacros/TextMacrosConfiguration.js';
+import 'mathjax-full/js/input/tex/mathtools/MathtoolsConfiguration.js';
+import 'mathjax-full/js/input/tex/upgreek/UpgreekConfiguration.js';
+import 'mathjax-full/js/input/tex/gensymb/GensymbConfiguration.js';
+
+const adaptor = liteAdaptor();
+RegisterHTMLHandler(adaptor);
+
+const tex = new TeX({
+  packages: ['base', 'ams', 'newcommand', 'mhchem', 'boldsymbol', 'cancel', 'color', 'textmacros',
+             'mathtools', 'upgreek', 'gensymb'],
+  formatError(jax, err) { throw err; },
+});
+const svg = new SVG({fontCache: 'none'});
+const html = mathjax.document('', {InputJax: tex, OutputJax: svg});
+
+// Gives {svg: markup} or {error: message}. MathJax throws its own error type,
+// which the host engine does not see as an Error, so failures are returned.
+globalThis.zorvaneTex2Svg = function (source, display) {
+  try {
+    const node = html.convert(source, {display: !!display, em: 16, ex: 8, containerWidth: 1280});
+    const out = adaptor.innerHTML(node);
+    // Errors that slip past formatError still arrive as merror nodes.
+    if (out.indexOf('data-mml-node="merror"') >= 0) {
+      const title = /<title[^>]*>([^<]*)<\/title>/.exec(out);
+      return {error: title ? title[1] : 'TeX error'};
+    }
+    return {svg: out};
+  } catch (err) {
+    return {error: String((err && err.message) || err)};
+  }
+};
+globalThis.zorvaneMathJaxVersion = mathjax.version;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+namespace zorvane::math {
+
+// Draws an SVG (MathJax's, with nested <svg> elements) into an image of the
+// given pixel size; "currentColor" becomes color. A null image when the SVG
+// cannot be read.
+QImage renderSvg(const QByteArray &svg, const QColor &color, const QSize &pixelSize);
+
+} // namespace zorvane::math

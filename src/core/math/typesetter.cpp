@@ -1,0 +1,372 @@
+#include "typesetter.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+#include <deque>
+#include <set>
+
+namespace zorvane::math {
+
+namespace {
+
+struct Job
+{
+    QString key;
+    QString tex;
+    bool display = false;
+};
+
+QByteArray bundleSource()
+{
+    QFile f(QStringLiteral(":/zorvane/mathjax/mathjax_bundle.js"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+double exAttribute(const QByteArray &svg, const char *name)
+{
+    const QRegularExpression re(QStringLiteral("%1=\"(-?[0-9.]+)ex\"").arg(QLatin1String(name)));
+    const auto m = re.match(QString::fromUtf8(svg.left(600)));
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+QString diskName(const QString &key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+TypesetResult TypesetResult::fromSvg(QByteArray svg)
+{
+    TypesetResult r;
+    r.ok = true;
+    r.widthEx = exAttribute(svg, "width");
+    r.heightEx = exAttribute(svg, "height");
+    static const QRegularExpression align(QStringLiteral(R"(vertical-align:\s*(-?[0-9.]+)ex)"));
+    const auto m = align.match(QString::fromUtf8(svg.left(600)));
+    r.depthEx = m.hasMatch() ? -m.captured(1).toDouble() : 0;
+    r.svg = std::move(svg);
+    return r;
+}
+
+TypesetResult TypesetResult::failure(QString message)
+{
+    TypesetResult r;
+    r.error = std::move(message);
+    return r;
+}
+
+// The queue the workers take from; results come back on the main thread.
+struct Typesetter::Shared
+{
+    QMutex mutex;
+    QWaitCondition wake;
+    std::deque<Job> now;
+    std::deque<Job> later;
+    std::set<QString> queued; // keys waiting or running, so a formula is typeset once
+    bool stopping = false;
+    QString diskDir;
+    std::atomic<qint64> loadMs{-1};
+    std::atomic<int> running{0};
+    QPointer<Typesetter> owner;
+};
+
+namespace {
+
+// One JavaScript engine on its own thread. MathJax slows down as an engine
+// lives on, so the engine is replaced after a fixed amount of work.
+class EngineThread : public QThread
+{
+public:
+    explicit EngineThread(std::shared_ptr<Typesetter::Shared> shared) : m_shared(std::move(shared))
+    {
+        setStackSize(32 * 1024 * 1024); // MathJax recurses deeply on nested formulas
+    }
+
+protected:
+    void run() override
+    {
+        const QByteArray source = bundleSource();
+        std::unique_ptr<QJSEngine> engine;
+        QJSValue convert;
+        int served = 0;
+        for (;;) {
+            Job job;
+            {
+                QMutexLocker lock(&m_shared->mutex);
+                while (!m_shared->stopping && m_shared->now.empty() && m_shared->later.empty() && engine)
+                    m_shared->wake.wait(&m_shared->mutex);
+                if (m_shared->stopping)
+                    return;
+                if (!m_shared->now.empty()) {
+                    job = std::move(m_shared->now.front());
+                    m_shared->now.pop_front();
+                } else if (!m_shared->later.empty()) {
+                    job = std::move(m_shared->later.front());
+                    m_shared->later.pop_front();
+                }
+            }
+            if (!engine || served >= kRecycleAfter) {
+                QElapsedTimer clock;
+                clock.start();
+                engine = std::make_unique<QJSEngine>();
+                const QJSValue loaded = engine->evaluate(QString::fromUtf8(source), QStringLiteral("mathjax_bundle.js"));
+                convert = engine->globalObject().property(QStringLiteral("zorvaneTex2Svg"));
+                if (loaded.isError() || !convert.isCallable())
+                    fprintf(stderr, "Math typesetter could not start: %s\n", qPrintable(loaded.toString()));
+                served = 0;
+                qint64 expected = -1;
+                m_shared->loadMs.compare_exchange_strong(expected, clock.elapsed());
+            }
+            if (job.key.isEmpty())
+                continue; // only warming up
+            ++m_shared->running;
+            TypesetResult result;
+            if (!convert.isCallable()) {
+                result = TypesetResult::failure(QStringLiteral("The math typesetter is not available"));
+            } else {
+                const QJSValue out = convert.call({QJSValue(job.tex), QJSValue(job.display)});
+                const QJSValue svg = out.property(QStringLiteral("svg"));
+                if (out.isError())
+                    result = TypesetResult::failure(out.toString());
+                else if (svg.isString())
+                    result = TypesetResult::fromSvg(svg.toString().toUtf8());
+                else
+                    result = TypesetResult::failure(out.property(QStringLiteral("error")).toString());
+            }
+            ++served;
+            store(job.key, result);
+            --m_shared->running;
+            // The owner outlives this thread: its destructor stops and joins it.
+            QMetaObject::invokeMethod(m_shared->owner.data(), "onResult", Qt::QueuedConnection, Q_ARG(QString, job.key),
+                                      Q_ARG(zorvane::math::TypesetResult, result));
+        }
+    }
+
+private:
+    void store(const QString &key, const TypesetResult &result)
+    {
+        QString dir;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            dir = m_shared->diskDir;
+        }
+        if (dir.isEmpty())
+            return;
+        QSaveFile f(dir + QLatin1Char('/') + diskName(key));
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(result.ok ? result.svg : QByteArray("!") + result.error.toUtf8());
+        f.commit();
+    }
+
+    static constexpr int kRecycleAfter = 250;
+    std::shared_ptr<Typesetter::Shared> m_shared;
+};
+
+} // namespace
+
+Typesetter::Typesetter(QObject *parent) : QObject(parent), m_shared(std::make_shared<Shared>())
+{
+    qRegisterMetaType<zorvane::math::TypesetResult>();
+    // The bundle is minified library code; the engine's lint notes on it say nothing useful.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
+    m_shared->owner = this;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!base.isEmpty())
+        setDiskCacheDir(base + QStringLiteral("/typeset"));
+    const int workers = qBound(1, QThread::idealThreadCount(), 2);
+    for (int i = 0; i < workers; ++i) {
+        auto *t = new EngineThread(m_shared);
+        t->setObjectName(QStringLiteral("typesetter-%1").arg(i));
+        m_threads.push_back(t);
+    }
+}
+
+Typesetter::~Typesetter()
+{
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->stopping = true;
+        m_shared->wake.wakeAll();
+    }
+    for (QThread *t : m_threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+Typesetter *Typesetter::instance()
+{
+    static Typesetter *t = new Typesetter(QCoreApplication::instance());
+    return t;
+}
+
+QString Typesetter::bundleVersion()
+{
+    static const QString version = [] {
+        return QString::fromLatin1(QCryptographicHash::hash(bundleSource(), QCryptographicHash::Sha1).toHex().left(16));
+    }();
+    return version;
+}
+
+void Typesetter::setDiskCacheDir(const QString &dir)
+{
+    QString full;
+    if (!dir.isEmpty()) {
+        full = dir + QLatin1Char('/') + bundleVersion();
+        QDir().mkpath(full);
+    }
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->diskDir = full;
+}
+
+QString Typesetter::diskCacheDir() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->diskDir;
+}
+
+void Typesetter::clearMemoryCache()
+{
+    m_lru.clear();
+    m_index.clear();
+}
+
+qint64 Typesetter::engineLoadMs() const
+{
+    return m_shared->loadMs.load();
+}
+
+void Typesetter::warmUp()
+{
+    for (QThread *t : m_threads)
+        if (!t->isRunning())
+            t->start(QThread::LowPriority);
+}
+
+QString Typesetter::keyOf(const QString &tex, bool display)
+{
+    return (display ? QStringLiteral("D:") : QStringLiteral("I:")) + tex;
+}
+
+int Typesetter::pending() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return int(m_shared->queued.size());
+}
+
+std::optional<TypesetResult> Typesetter::cached(const QString &tex, bool display)
+{
+    const QString key = keyOf(tex, display);
+    auto it = m_index.find(key);
+    if (it != m_index.end()) {
+        m_lru.splice(m_lru.begin(), m_lru, it.value());
+        return it.value()->second;
+    }
+    const QString dir = diskCacheDir();
+    if (dir.isEmpty())
+        return std::nullopt;
+    QFile f(dir + QLatin1Char('/') + diskName(key));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = f.readAll();
+    TypesetResult r = data.startsWith('!') ? TypesetResult::failure(QString::fromUtf8(data.mid(1)))
+                                           : TypesetResult::fromSvg(std::move(data));
+    remember(key, r);
+    return r;
+}
+
+void Typesetter::remember(const QString &key, const TypesetResult &result)
+{
+    auto it = m_index.find(key);
+    if (it != m_index.end()) {
+        it.value()->second = result;
+        m_lru.splice(m_lru.begin(), m_lru, it.value());
+        return;
+    }
+    m_lru.emplace_front(key, result);
+    m_index.insert(key, m_lru.begin());
+    while (int(m_lru.size()) > kMemoryEntries) {
+        m_index.remove(m_lru.back().first);
+        m_lru.pop_back();
+    }
+}
+
+void Typesetter::request(const QString &tex, bool display, Priority priority)
+{
+    const QString key = keyOf(tex, display);
+    if (cached(tex, display)) {
+        emit ready(key);
+        return;
+    }
+    warmUp();
+    QMutexLocker lock(&m_shared->mutex);
+    if (m_shared->queued.count(key)) {
+        if (priority == Priority::Now) {
+            // Something being prepared is wanted on screen: move it to the front.
+            for (auto it = m_shared->later.begin(); it != m_shared->later.end(); ++it) {
+                if (it->key == key) {
+                    m_shared->now.push_back(*it);
+                    m_shared->later.erase(it);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    m_shared->queued.insert(key);
+    (priority == Priority::Now ? m_shared->now : m_shared->later).push_back({key, tex, display});
+    m_shared->wake.wakeOne();
+}
+
+void Typesetter::prepare(const std::vector<std::pair<QString, bool>> &formulas)
+{
+    for (const auto &[tex, display] : formulas)
+        request(tex, display, Priority::Later);
+}
+
+void Typesetter::onResult(const QString &key, const zorvane::math::TypesetResult &result)
+{
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->queued.erase(key);
+    }
+    remember(key, result);
+    emit ready(key);
+}
+
+QCoro::Task<TypesetResult> Typesetter::typeset(QString tex, bool display, Priority priority)
+{
+    const QString key = keyOf(tex, display);
+    if (auto hit = cached(tex, display))
+        co_return *hit;
+    QPointer<Typesetter> guard(this);
+    request(tex, display, priority);
+    for (;;) {
+        const QString done = co_await qCoro(this, &Typesetter::ready);
+        if (!guard)
+            co_return TypesetResult::failure(QStringLiteral("The math typesetter stopped"));
+        if (done == key)
+            break;
+    }
+    co_return cached(tex, display).value_or(TypesetResult::failure(QStringLiteral("The formula was not kept")));
+}
+
+} // namespace zorvane::math

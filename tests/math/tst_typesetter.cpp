@@ -1,0 +1,196 @@
+#include "core/math/mixed_text_view.h"
+#include "core/math/svg_render.h"
+#include "core/math/typesetter.h"
+#include "support/await.h"
+
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::math;
+
+class TstTypesetter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_cache.isValid());
+        Typesetter::instance()->setDiskCacheDir(m_cache.path());
+    }
+
+    void typeset_data()
+    {
+        QTest::addColumn<QString>("tex");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<QString>("error"); // empty: must succeed
+        QTest::newRow("fraction") << R"(\frac{a}{b})" << false << "";
+        QTest::newRow("root and power") << R"(\sqrt{x^2+1})" << false << "";
+        QTest::newRow("integral") << R"(\int_0^1 x^2\,dx)" << true << "";
+        QTest::newRow("matrix") << R"(\begin{pmatrix}1&2\\3&4\end{pmatrix})" << true << "";
+        QTest::newRow("chemistry") << R"(\ce{2H2 + O2 -> 2H2O})" << false << "";
+        QTest::newRow("aligned") << R"(\begin{aligned}a&=b\\c&=d\end{aligned})" << true << "";
+        QTest::newRow("undefined control sequence") << R"(\foo{x})" << false << "Undefined control sequence";
+        QTest::newRow("missing brace") << R"(\frac{1}{2)" << false << "Missing close brace";
+    }
+    void typeset()
+    {
+        QFETCH(QString, tex);
+        QFETCH(bool, display);
+        QFETCH(QString, error);
+        const TypesetResult r = test::await(Typesetter::instance()->typeset(tex, display));
+        if (error.isEmpty()) {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QVERIFY(r.svg.startsWith("<svg"));
+            QVERIFY(!r.svg.contains("merror"));
+            QVERIFY(r.widthEx > 0 && r.heightEx > 0);
+        } else {
+            QVERIFY(!r.ok);
+            QVERIFY2(r.error.contains(error), qPrintable(r.error));
+            QVERIFY(r.svg.isEmpty());
+        }
+    }
+
+    void depthIsReported()
+    {
+        const TypesetResult deep = test::await(Typesetter::instance()->typeset(R"(\frac{1}{y_2})", false));
+        const TypesetResult flat = test::await(Typesetter::instance()->typeset("x", false));
+        QVERIFY(deep.ok && flat.ok);
+        QVERIFY(deep.depthEx > flat.depthEx);
+        QVERIFY(deep.depthEx > 0.5);
+    }
+
+    void diskCacheServesANewProcess()
+    {
+        const QString tex = R"(\sqrt[3]{27}=3)";
+        const TypesetResult first = test::await(Typesetter::instance()->typeset(tex, false));
+        QVERIFY(first.ok);
+        Typesetter::instance()->clearMemoryCache();
+        const auto again = Typesetter::instance()->cached(tex, false);
+        QVERIFY(again.has_value());
+        QCOMPARE(again->svg, first.svg);
+        // Failures are remembered too, so a broken formula is not retried forever.
+        test::await(Typesetter::instance()->typeset(R"(\nosuchmacro)", false));
+        Typesetter::instance()->clearMemoryCache();
+        const auto failed = Typesetter::instance()->cached(R"(\nosuchmacro)", false);
+        QVERIFY(failed && !failed->ok);
+    }
+
+    // Formulas whose SVG nests <svg> elements must be drawn whole, and in the
+    // colour asked for (dark mode draws them light).
+    void drawsNestedSvgLikeRsvgConvert_data()
+    {
+        QTest::addColumn<QString>("tex");
+        QTest::addColumn<int>("svgElements");
+        QTest::newRow("vector") << R"(\vec{F}=m\vec{a})" << 1;
+        QTest::newRow("arrow over") << R"(\overrightarrow{AB})" << 2;
+        QTest::newRow("wide hat") << R"(\widehat{XYZ})" << 1;
+        QTest::newRow("determinant") << R"(\begin{vmatrix}a&b\\c&d\end{vmatrix})" << 3;
+        QTest::newRow("labelled arrow") << R"(\ce{A ->[\Delta] B})" << 2;
+    }
+    void drawsNestedSvgLikeRsvgConvert()
+    {
+        QFETCH(QString, tex);
+        QFETCH(int, svgElements);
+        const TypesetResult r = test::await(Typesetter::instance()->typeset(tex, true));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(int(r.svg.count("<svg")), svgElements);
+        // Same aspect as the formula, so both renderers fill the same box.
+        const int w = qRound(r.widthEx * 16);
+        const QSize size(w, qRound(w * r.heightEx / r.widthEx));
+        const QColor ink(0xFF, 0x52, 0x52);
+        const QImage ours = renderSvg(r.svg, ink, size);
+        QVERIFY(!ours.isNull());
+
+        QTemporaryDir dir;
+        QByteArray colored = r.svg;
+        colored.replace("currentColor", ink.name().toLatin1());
+        QFile svgFile(dir.filePath("f.svg"));
+        QVERIFY(svgFile.open(QIODevice::WriteOnly));
+        svgFile.write(colored);
+        svgFile.close();
+        QProcess convert;
+        convert.start("rsvg-convert", {"-w", QString::number(size.width()), "-h", QString::number(size.height()), "-o",
+                                       dir.filePath("f.png"), dir.filePath("f.svg")});
+        QVERIFY2(convert.waitForFinished(30000) && convert.exitCode() == 0, convert.readAllStandardError().constData());
+        const QImage reference = QImage(dir.filePath("f.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(reference.size(), ours.size());
+
+        // Ink in one image with no ink near it in the other: a missing piece,
+        // not a half-pixel shift.
+        auto inkNear = [](const QImage &img, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && qAlpha(img.pixel(px, py)) > 64)
+                        return true;
+                }
+            return false;
+        };
+        qint64 inked = 0, missing = 0, offColour = 0;
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+                if (qAlpha(b) > 160) {
+                    ++inked;
+                    if (!inkNear(ours, x, y))
+                        ++missing;
+                }
+                if (qAlpha(a) > 160 && !inkNear(reference, x, y))
+                    ++missing;
+                const QColor c = QColor::fromRgba(a);
+                if (c.alpha() > 200 && (c.red() < 200 || c.green() > 120))
+                    ++offColour;
+            }
+        }
+        QVERIFY(inked > 50);
+        QVERIFY2(missing * 100 < inked, qPrintable(QString("%1 of %2 inked pixels have no match").arg(missing).arg(inked)));
+        QCOMPARE(offColour, 0);
+    }
+
+    void mixedTextLaysOutAndReportsErrors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("formulas");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("inline") << R"(Find $x$ if \(x^2=4\))" << 2 << 0 << 1;
+        QTest::newRow("broken formula") << R"(Solve \(\frac{1}{\) now)" << 1 << 1 << 1;
+        QTest::newRow("display takes its own line") << R"(Hence \[a \\ b\] so)" << 1 << 0 << 3;
+        QTest::newRow("empty double dollars") << "$$x$$" << 0 << 0 << 1;
+    }
+    void mixedTextLaysOutAndReportsErrors()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, formulas);
+        QFETCH(int, errors);
+        QFETCH(int, lines);
+        MixedTextView view;
+        view.setWidth(600);
+        view.setText(text);
+        QCOMPARE(view.formulaCount(), formulas);
+        QTRY_COMPARE(view.pendingCount(), 0);
+        QCOMPARE(view.errorCount(), errors);
+        QCOMPARE(view.lineCount(), lines);
+        QVERIFY(view.implicitHeight() > 0);
+    }
+
+    void narrowWidthWraps()
+    {
+        MixedTextView view;
+        view.setText("The quick brown fox jumps over the lazy dog and $x^2$ keeps going past the edge");
+        view.setWidth(2000);
+        QTRY_COMPARE(view.pendingCount(), 0);
+        QCOMPARE(view.lineCount(), 1);
+        const qreal oneLine = view.implicitHeight();
+        view.setWidth(120);
+        QVERIFY(view.lineCount() > 3);
+        QVERIFY(view.implicitHeight() > 3 * oneLine);
+    }
+
+private:
+    QTemporaryDir m_cache;
+};
+
+QTEST_MAIN(TstTypesetter)
+#include "tst_typesetter.moc"
