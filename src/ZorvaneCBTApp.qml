@@ -30,6 +30,7 @@ ApplicationWindow {
         "onboarding": "features/onboarding/OnboardingScreen.qml",
         "gate": "features/auth/AuthGate.qml",
         "login": "features/auth/LoginScreen.qml",
+        "register": "features/auth/RegisterScreen.qml",
         "shell": "features/shell/AppShell.qml"
     })
 

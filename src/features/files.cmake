@@ -5,7 +5,4 @@ list(APPEND ZORVANE_QML_SOURCES
     features/auth/auth_gate_state.cpp features/auth/auth_gate_state.h
     features/onboarding/onboarding_state.cpp features/onboarding/onboarding_state.h)
 list(APPEND ZORVANE_QML_FILES
-    features/auth/AuthGate.qml
-    features/auth/LoginScreen.qml
-    features/shell/AppShell.qml
-    features/onboarding/OnboardingScreen.qml)
+    features/auth/AuthGate.qml)

@@ -2,6 +2,7 @@
 
 #include "api_exception.h"
 #include "token_store.h"
+#include "core/session/app_session.h"
 
 #include <QCoroNetworkReply>
 #include <QCoreApplication>
@@ -245,6 +246,88 @@ QCoro::Task<Json> ApiService::me()
     } catch (const std::exception &) {
     }
     throw AppError(message.value_or(QStringLiteral("Failed to load profile")));
+}
+
+namespace {
+
+QByteArray jsonBody(const Json &body)
+{
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The "message" of a refusal, the fallback when the object has none, or
+// nothing when the body is not a JSON object at all.
+std::optional<QString> refusalMessage(const HttpResponse &response, const QString &fallback)
+{
+    Json body;
+    try {
+        body = ApiService::decodeJson(response);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!body.is_object())
+        return std::nullopt;
+    const Json &message = json::at(body, "message");
+    return message.is_null() ? fallback : json::qTextForm(message);
+}
+
+} // namespace
+
+QCoro::Task<void> ApiService::login(QString email, QString password)
+{
+    const QUrl url = apiUrl({QStringLiteral("login")});
+    Json body = Json::object();
+    body["email"] = email.toStdString();
+    body["password"] = password.toStdString();
+    const QByteArray payload = jsonBody(body);
+    const HttpResponse response = co_await send(HttpMethod::Post, url, headers(), payload);
+    const QString loginFailed = QStringLiteral("Login failed");
+    if (response.statusCode < 200 || response.statusCode > 299)
+        throw AppError(refusalMessage(response, loginFailed).value_or(loginFailed));
+
+    const Json answer = decodeObject(response);
+    const Json &tokenValue = json::at(answer, "token");
+    const QString token = tokenValue.is_null() ? QString() : json::qTextForm(tokenValue).trimmed();
+    if (token.isEmpty())
+        throw AppError(QStringLiteral("No token returned from server."));
+    co_await TokenStore::save(token);
+    co_await AppSession::afterLogin();
+}
+
+QCoro::Task<void> ApiService::registerAccount(QString email, QString name, QString password, QString phone)
+{
+    const QUrl url = apiUrl({QStringLiteral("register")});
+    Json body = Json::object();
+    body["name"] = name.toStdString();
+    body["email"] = email.toStdString();
+    body["password"] = password.toStdString();
+    body["phone"] = phone.toStdString();
+    const QByteArray payload = jsonBody(body);
+    const HttpResponse response = co_await send(HttpMethod::Post, url, headers(), payload);
+    if (response.statusCode >= 200 && response.statusCode <= 299)
+        co_return;
+    const std::optional<QString> message = refusalMessage(response, QStringLiteral("Registration failed"));
+    throw AppError(message.value_or(QStringLiteral("Registration failed (%1)").arg(response.statusCode)));
+}
+
+QCoro::Task<std::vector<Json>> ApiService::studentAttempts()
+{
+    const QUrl url = apiUrl({QStringLiteral("student"), QStringLiteral("attempts")},
+                            {{QStringLiteral("limit"), QStringLiteral("200")}});
+    const HeaderMap auth = co_await authHeaders();
+    const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
+    throwIfBad(response);
+    const Json answer = decodeJson(response);
+    std::vector<Json> rows;
+    const Json &data = json::at(answer, "data");
+    if (!data.is_array())
+        co_return rows;
+    for (const Json &row : data) {
+        if (!row.is_object())
+            throw FormatError(QStringLiteral("An attempt record is not an object"));
+        rows.push_back(row);
+    }
+    co_return rows;
 }
 
 QCoro::Task<std::optional<QString>> AnalyticService::getToken()

@@ -67,6 +67,14 @@ public:
 
     // GET /api/me.
     static QCoro::Task<Json> me();
+
+    // POST /api/login; stores the token and runs AppSession::afterLogin.
+    static QCoro::Task<void> login(QString email, QString password);
+    // POST /api/register; on success the account exists and nothing is stored.
+    // ("register" is a reserved word in C++.)
+    static QCoro::Task<void> registerAccount(QString email, QString name, QString password, QString phone);
+    // GET /api/student/attempts?limit=200: the rows of "data" as received.
+    static QCoro::Task<std::vector<Json>> studentAttempts();
 };
 
 class AnalyticService

@@ -1,6 +1,7 @@
 #include "app_session.h"
 
 #include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -42,6 +43,19 @@ QCoro::Task<void> AppSession::refreshMe()
     AppSession *self = instance();
     self->m_me = std::move(profile);
     emit self->meChanged();
+}
+
+QCoro::Task<void> AppSession::afterLogin()
+{
+    co_await refreshMe();
+    const std::optional<qint64> id = userId();
+    if (!id)
+        co_return;
+    try {
+        co_await AttemptHistoryStore::syncFromServer(*id);
+    } catch (const std::exception &) {
+        // Sign-in succeeds without the service's records; the local list stays.
+    }
 }
 
 void AppSession::reset()

@@ -22,6 +22,9 @@ public:
     static std::optional<Json> me();
     static std::optional<qint64> userId();
     static QCoro::Task<void> refreshMe();
+    // After a sign-in: the profile, then the service's attempt records in place
+    // of the local history. Only a failed profile fetch fails it.
+    static QCoro::Task<void> afterLogin();
 
     // Test hook: forget the cached profile.
     static void reset();

@@ -1,33 +1,108 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zorvane
 
+// Sign-in: a gradient band, and a card with the two fields and "LOGIN".
+// The brand colours hold whatever the theme mode.
 Page {
     id: page
     objectName: "loginScreen"
-    background: Rectangle { color: ZorvaneTheme.pageBackground }
+    Material.theme: Material.Light
+    Material.accent: ZorvaneTheme.brandViolet
+    background: Rectangle { color: ZorvaneTheme.lightPage }
 
-    GradientBand {
-        id: band
-        width: parent.width
-        height: 240
-        bottomRadius: 32
-        Column {
-            anchors.left: parent.left
-            anchors.bottom: parent.bottom
-            anchors.margins: 28
-            spacing: 6
-            Label { text: "Welcome back 👋"; color: "white"; font.pixelSize: 30; font.weight: Font.Bold }
-            Label { text: "Login to continue your exam grind."; color: "#E6FFFFFF"; font.pixelSize: 16 }
+    LoginScreenState { id: screenState }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.y + card.height + 40)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        GradientBand {
+            id: band
+            width: parent.width
+            height: 280
+            bottomRadius: 36
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 64
+                width: Math.min(500, page.width - 48)
+                spacing: 10
+                Label {
+                    text: "Welcome back 👋"
+                    color: "white"
+                    font.pixelSize: 32
+                    font.weight: Font.ExtraBold
+                    font.letterSpacing: -0.5
+                }
+                Label {
+                    text: "Login to continue your exam grind."
+                    color: "#E6FFFFFF"
+                    font.pixelSize: 16
+                }
+            }
         }
-    }
 
-    PlaceholderPage {
-        anchors.top: band.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        heading: "Sign-in"
-        detail: "The sign-in form is on its way."
+        AuthCard {
+            id: card
+            objectName: "loginCard"
+            width: Math.min(500, page.width - 32)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: band.height - 80
+
+            AuthField {
+                id: email
+                objectName: "emailField"
+                width: parent.width
+                label: "Email"
+                placeholder: "you@example.com"
+                hints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                input.focus: true
+            }
+            AuthField {
+                id: password
+                objectName: "passwordField"
+                width: parent.width
+                label: "Password"
+                placeholder: "Your password"
+                password: true
+            }
+            Label {
+                objectName: "loginError"
+                width: parent.width
+                visible: screenState.error !== ""
+                text: screenState.error
+                color: "#D32F2F"
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Item { width: 1; height: 4 }
+            BrandButton {
+                objectName: "loginButton"
+                width: parent.width
+                text: "LOGIN"
+                busy: screenState.busy
+                onClicked: screenState.login(email.text, password.text)
+            }
+            Button {
+                objectName: "createAccountButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                text: "Don't have an account? Create one"
+                Material.foreground: ZorvaneTheme.brandViolet
+                font.weight: Font.DemiBold
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: screenState.openRegister()
+            }
+        }
     }
 }

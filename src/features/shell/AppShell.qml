@@ -1,9 +1,129 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Zorvane
 
-PlaceholderPage {
+// The signed-in frame: four tabs, all created when the shell opens and kept
+// alive, so each loads once and keeps its state while another is shown.
+Page {
+    id: shell
     objectName: "appShell"
-    heading: "Zorvane CBT"
-    detail: "Home, Practice, Analytics and Settings are on their way."
+    property int currentIndex: 0
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+
+    readonly property var tabs: [
+        { label: "Home", icon: "dashboard", name: "homeTab" },
+        { label: "Practice", icon: "rocket_launch", name: "practiceTab" },
+        { label: "Analytics", icon: "insights", name: "analyticsTab" },
+        { label: "Settings", icon: "manage_accounts", name: "settingsTab" }
+    ]
+
+    StackLayout {
+        id: pages
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bar.top
+        anchors.bottomMargin: -bar.radius
+        currentIndex: shell.currentIndex
+
+        // Home, Practice and Analytics hold plain bodies until their screens land.
+        PlaceholderPage {
+            objectName: "homeTab"
+            heading: "Home"
+            detail: "Your dashboard will appear here."
+        }
+        PlaceholderPage {
+            objectName: "practiceTab"
+            heading: "Practice"
+            detail: "Pick an exam and a subject here soon."
+        }
+        PlaceholderPage {
+            objectName: "analyticsTab"
+            heading: "Analytics"
+            detail: "Your progress will appear here."
+        }
+        SettingsScreen {
+            objectName: "settingsTab"
+        }
+    }
+
+    // White panel with rounded top corners; labels always shown.
+    Rectangle {
+        id: bar
+        objectName: "bottomBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 76 + radius
+        anchors.bottomMargin: -radius
+        radius: 24
+        color: ZorvaneTheme.card
+
+        border.width: ZorvaneTheme.dark ? 0 : 1
+        border.color: "#ECEEF5"
+
+        Row {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: 8
+            height: 64
+            Repeater {
+                model: shell.tabs
+                delegate: AbstractButton {
+                    id: tab
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: shell.currentIndex === index
+                    readonly property color selectedInk: ZorvaneTheme.dark ? "#C9A6F5" : ZorvaneTheme.brandViolet
+                    objectName: modelData.name + "Button"
+                    width: parent.width / shell.tabs.length
+                    height: parent.height
+                    text: modelData.label
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: text
+                    Accessible.selected: selected
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: shell.currentIndex = index
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                    background: Item {}
+                    contentItem: Item {
+                        Rectangle {
+                            id: indicator
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 2
+                            width: tab.selected ? 64 : 32
+                            height: 32
+                            radius: 16
+                            color: tab.selected ? Qt.rgba(0.416, 0.067, 0.796, ZorvaneTheme.dark ? 0.28 : 0.08)
+                                 : tab.hovered ? Qt.rgba(0.5, 0.5, 0.6, 0.08) : "transparent"
+                            border.width: tab.visualFocus ? 2 : 0
+                            border.color: ZorvaneTheme.brandBlue
+                            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                            Label {
+                                anchors.centerIn: parent
+                                text: tab.modelData.icon
+                                font.family: ZorvaneTheme.iconFontFamily
+                                font.pixelSize: 24
+                                color: tab.selected ? tab.selectedInk : "#8A94A6"
+                            }
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.top: indicator.bottom
+                            anchors.topMargin: 6
+                            text: tab.text
+                            font.pixelSize: 12
+                            font.weight: tab.selected ? Font.Bold : Font.Normal
+                            color: tab.selected ? tab.selectedInk : "#8A94A6"
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

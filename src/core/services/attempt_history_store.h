@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/json/json_text.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <vector>
+
+namespace zorvane {
+
+// The signed-in user's finished attempts on this device, most recently added
+// first, at most 200, one per service attempt id. Nothing is held in memory:
+// every call reads and writes the preference store.
+class AttemptHistoryStore
+{
+public:
+    static constexpr int kMaxEntries = 200;
+
+    // The user's entries in stored order. When the current key is missing or
+    // blank, an earlier key's contents are copied under it and returned.
+    static std::vector<Json> readAll(qint64 userId);
+    // Puts the entry first, dropping any entry with the same attempt id (by
+    // text form) and the oldest beyond 200. One transaction, so a concurrent
+    // writer cannot lose an entry.
+    static void add(const Json &entry, qint64 userId);
+    // Removes the current key only; earlier keys stay.
+    static void clear(qint64 userId);
+    // Replaces the user's list with the service's records. A failed fetch
+    // leaves the list as it was.
+    static QCoro::Task<void> syncFromServer(qint64 userId);
+
+    static QString key(qint64 userId);
+    static std::vector<Json> decodeList(const QString &text);
+    // One service attempt row as a history entry.
+    static Json entryFromRow(const Json &row);
+    // "2026-03-01T14:05:09.123": local time, no zone, fractional seconds.
+    static QString timestampNow();
+};
+
+} // namespace zorvane

@@ -1,0 +1,7 @@
+# The Settings tab.
+list(APPEND ZORVANE_QML_SOURCES
+    features/settings/settings_screen_state.cpp features/settings/settings_screen_state.h)
+list(APPEND ZORVANE_QML_FILES
+    features/settings/SettingsScreen.qml
+    features/settings/BottomSheet.qml
+    features/settings/SettingsTile.qml)

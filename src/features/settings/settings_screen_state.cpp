@@ -1,0 +1,104 @@
+#include "settings_screen_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/token_store.h"
+#include "core/theme/theme_controller.h"
+#include "features/shell/url_opener.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUrl>
+
+namespace zorvane {
+
+SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent) {}
+
+QString SettingsScreenState::version() const
+{
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral(ZORVANE_VERSION) : v;
+}
+
+void SettingsScreenState::setCommunityUrl(const QString &url)
+{
+    if (m_communityUrl == url)
+        return;
+    m_communityUrl = url;
+    emit communityUrlChanged();
+}
+
+void SettingsScreenState::refresh()
+{
+    refreshTask();
+}
+
+QCoro::Task<void> SettingsScreenState::refreshTask()
+{
+    QPointer<SettingsScreenState> guard(this);
+    const quint64 generation = ++m_generation;
+    setAccount(Loading);
+    Account outcome = Failed;
+    try {
+        co_await ApiService::me();
+        outcome = Loaded;
+    } catch (const std::exception &) {
+        // The card says only that the account could not be loaded.
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    setAccount(outcome);
+}
+
+void SettingsScreenState::chooseMode(const QString &mode)
+{
+    ThemeController::instance()->setModeByName(mode);
+    emit themeSheetDone();
+}
+
+void SettingsScreenState::logout()
+{
+    logoutTask();
+}
+
+QCoro::Task<void> SettingsScreenState::logoutTask()
+{
+    QPointer<SettingsScreenState> guard(this);
+    try {
+        co_await TokenStore::clear();
+    } catch (const std::exception &e) {
+        // The token could not be deleted: staying signed in is the honest outcome.
+        qWarning("Logout failed: %s", e.what());
+        co_return;
+    }
+    if (!guard)
+        co_return;
+    Navigator::instance()->pushAndRemoveAll(QStringLiteral("login"));
+}
+
+QUrl SettingsScreenState::communityLink(const QString &groupUrl)
+{
+    const QUrl url(groupUrl + QStringLiteral("?mode=gi_t"), QUrl::StrictMode);
+    // Only web links: a configured value must not launch another kind of handler.
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return {};
+    return url;
+}
+
+bool SettingsScreenState::openCommunity()
+{
+    const bool opened = UrlOpener::open(communityLink(m_communityUrl));
+    if (!opened)
+        emit notice(QStringLiteral("Could not open WhatsApp. Please ensure it is installed."), 4000);
+    return opened;
+}
+
+void SettingsScreenState::setAccount(Account account)
+{
+    if (m_account == account)
+        return;
+    m_account = account;
+    emit accountChanged();
+}
+
+} // namespace zorvane

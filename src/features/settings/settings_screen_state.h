@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace zorvane {
+
+// The Settings tab: whether the account can be reached, sign-out, appearance,
+// About and the community group.
+class SettingsScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Account account READ account NOTIFY accountChanged)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString communityUrl READ communityUrl WRITE setCommunityUrl NOTIFY communityUrlChanged)
+
+public:
+    enum Account { Loading, Failed, Loaded };
+    Q_ENUM(Account)
+
+    explicit SettingsScreenState(QObject *parent = nullptr);
+    Account account() const { return m_account; }
+    QString version() const;
+    QString communityUrl() const { return m_communityUrl; }
+    void setCommunityUrl(const QString &url);
+
+    // A fresh profile request; only the newest one decides what is shown. It
+    // does not touch the session's cached profile.
+    Q_INVOKABLE void refresh();
+    QCoro::Task<void> refreshTask();
+    // "system", "light" or "dark": applied at once, stored, then the sheet closes.
+    Q_INVOKABLE void chooseMode(const QString &mode);
+    Q_INVOKABLE void logout();
+    QCoro::Task<void> logoutTask();
+    // The group's invitation link with "?mode=gi_t"; false (and the notice)
+    // when it could not be opened.
+    Q_INVOKABLE bool openCommunity();
+    static QUrl communityLink(const QString &groupUrl);
+
+signals:
+    void accountChanged();
+    void communityUrlChanged();
+    void themeSheetDone();
+    void notice(const QString &text, int ms);
+
+private:
+    void setAccount(Account account);
+    Account m_account = Loading;
+    QString m_communityUrl;
+    quint64 m_generation = 0;
+};
+
+} // namespace zorvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+namespace zorvane {
+
+// Hands a link to the application the desktop has registered for it. Tests
+// put their own handler in place so nothing is launched.
+class UrlOpener
+{
+public:
+    using Handler = std::function<bool(const QUrl &)>;
+    // Whether the desktop accepted the link; a thrown failure counts as no.
+    static bool open(const QUrl &url);
+    static void setHandler(Handler handler);
+};
+
+} // namespace zorvane
