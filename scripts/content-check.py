@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Checks the demo catalogue in content/ against its learning tracks and reports what it holds.
+
+Run from anywhere: python3 scripts/content-check.py [--content DIR] [--markdown]
+
+For every question of every paper it takes the topic the service uses (the first of "topics",
+else "topic", else "General") and reports:
+  (a) topics that have no learning track in content/learning_tracks.json or content/learning_tracks/*.json,
+  (b) topics defined in more than one track file (or twice in one file, up to case and surrounding spaces),
+  (c) per exam body and subject: the papers (id, year, type) and their question counts,
+  (d) per subject: the distinct topic count, over all papers and over UTME papers alone
+      (a UTME subject should have at least 6 topics among its UTME papers).
+Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
+
+It exits with status 1 when (a) or (b) finds anything, or when a file cannot be read as JSON;
+thin UTME subjects under (d) are reported as warnings only. --markdown prints the catalogue
+summary as Markdown tables (for server/README.md) instead of the plain report.
+Standard library only; no network access.
+"""
+import argparse
+import json
+import os
+import sys
+from collections import defaultdict
+
+MIN_UTME_TOPICS = 6
+
+
+def fold(text):
+    return text.strip().upper()
+
+
+def load_json(path, problems):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError) as e:
+        problems.append(f"{path}: cannot be read as JSON: {e}")
+        return None
+
+
+def paper_parts(doc):
+    """Returns (meta, sections) for any of the document shapes the service accepts."""
+    meta = doc.get("meta") if isinstance(doc.get("meta"), dict) else doc
+    body = doc.get("content") if isinstance(doc.get("content"), dict) else doc
+    sections = body.get("sections")
+    return meta, sections if isinstance(sections, list) else []
+
+
+def question_topic(q):
+    topics = q.get("topics")
+    if isinstance(topics, list) and topics and isinstance(topics[0], str) and topics[0].strip():
+        return topics[0].strip()
+    topic = q.get("topic")
+    if isinstance(topic, str) and topic.strip():
+        return topic.strip()
+    return "General"
+
+
+def read_tracks(content, problems):
+    """Returns {folded topic: [(file, topic as written), ...]} over every track file."""
+    files = [os.path.join(content, "learning_tracks.json")]
+    tracks_dir = os.path.join(content, "learning_tracks")
+    if os.path.isdir(tracks_dir):
+        files += sorted(os.path.join(tracks_dir, n) for n in os.listdir(tracks_dir) if n.endswith(".json"))
+    defined = defaultdict(list)
+    for path in files:
+        if not os.path.exists(path):
+            continue
+        data = load_json(path, problems)
+        if not isinstance(data, dict):
+            if data is not None:
+                problems.append(f"{path}: is not an object topic -> track")
+            continue
+        for topic in data:
+            defined[fold(topic)].append((os.path.relpath(path, content), topic))
+    return defined
+
+
+def read_papers(content, problems):
+    papers = []
+    papers_dir = os.path.join(content, "papers")
+    for name in sorted(os.listdir(papers_dir)):
+        if not name.endswith(".json"):
+            continue
+        path = os.path.join(papers_dir, name)
+        data = load_json(path, problems)
+        if not isinstance(data, dict) or not isinstance(data.get("document"), dict):
+            if data is not None:
+                problems.append(f"{path}: has no \"document\" object")
+            continue
+        meta, sections = paper_parts(data["document"])
+        body = meta.get("exam_body") if meta.get("exam_body") is not None else meta.get("exam")
+        questions = [q for s in sections if isinstance(s, dict)
+                     for q in (s.get("questions") or []) if isinstance(q, dict)]
+        papers.append({
+            "file": "papers/" + name,
+            "id": meta.get("id"),
+            "body": str(body),
+            "subject": str(meta.get("subject")),
+            "year": meta.get("year"),
+            "type": str(meta.get("paper_type") or "Objective"),
+            "topics": [(q.get("number"), question_topic(q)) for q in questions],
+        })
+    return papers
+
+
+def exam_group(body):
+    """University Post-UTME bodies are grouped as the service matches them (case-insensitive)."""
+    return body.upper() if body.upper().startswith("POST_UTME_") else body
+
+
+def report(content, markdown):
+    problems = []
+    defined = read_tracks(content, problems)
+    papers = read_papers(content, problems)
+
+    # (a) topics without a learning track, with where they are used
+    used = defaultdict(list)
+    for p in papers:
+        for number, topic in p["topics"]:
+            used[topic].append(f"{p['file']} q{number}")
+    missing = {t: w for t, w in used.items() if fold(t) not in defined}
+    # (b) topics defined more than once
+    repeated = {k: v for k, v in defined.items() if len(v) > 1}
+
+    groups = defaultdict(list)
+    for p in papers:
+        groups[(exam_group(p["body"]), p["subject"])].append(p)
+    subject_topics = defaultdict(set)
+    utme_topics = defaultdict(set)
+    for p in papers:
+        for _, topic in p["topics"]:
+            subject_topics[p["subject"]].add(fold(topic))
+            if p["body"].upper() == "UTME":
+                utme_topics[p["subject"]].add(fold(topic))
+    thin = {s: len(t) for s, t in utme_topics.items() if len(t) < MIN_UTME_TOPICS}
+
+    if markdown:
+        print_markdown(papers, groups)
+    else:
+        print(f"Catalogue: {len(papers)} papers, "
+              f"{sum(len(p['topics']) for p in papers)} questions, "
+              f"{len(defined)} learning tracks\n")
+        print("(a) topics without a learning track:" + ("" if missing else " none"))
+        for t in sorted(missing):
+            where = missing[t]
+            print(f"  {t}  ({len(where)} question{'s' if len(where) != 1 else ''}: "
+                  f"{', '.join(where[:4])}{', ...' if len(where) > 4 else ''})")
+        print("(b) topics defined in more than one place:" + ("" if repeated else " none"))
+        for k in sorted(repeated):
+            print("  " + "; ".join(f"{topic!r} in {f}" for f, topic in repeated[k]))
+        print("(c) papers per exam body and subject:")
+        for (body, subject) in sorted(groups):
+            ps = sorted(groups[(body, subject)], key=lambda p: (p["year"] or 0, p["id"] or 0))
+            listed = ", ".join(f"{p['year']}{'' if p['type'].lower() in ('objective', 'mcq') else ' ' + p['type']}"
+                               f" #{p['id']}: {len(p['topics'])}q" for p in ps)
+            print(f"  {body:24} {subject:24} {len(ps)} paper{'s' if len(ps) != 1 else ' '}  {listed}")
+        print("(d) distinct topics per subject (all papers / UTME papers):")
+        for s in sorted(subject_topics):
+            u = f"{len(utme_topics[s])}" if s in utme_topics else "-"
+            flag = f"   WARNING: fewer than {MIN_UTME_TOPICS} UTME topics" if s in thin else ""
+            print(f"  {s:24} {len(subject_topics[s]):3} / {u:>3}{flag}")
+
+    for line in problems:
+        print("error: " + line, file=sys.stderr)
+    failed = bool(missing or repeated or problems)
+    if not markdown:
+        print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if thin and not failed else ""))
+    return 1 if failed else 0
+
+
+def print_markdown(papers, groups):
+    bodies = sorted({b for b, _ in groups}, key=lambda b: (b.startswith("POST"), b))
+    print(f"{len(papers)} papers, {sum(len(p['topics']) for p in papers)} questions.\n")
+    print("| Exam body | Subject | Years (questions) |")
+    print("|---|---|---|")
+    for body in bodies:
+        for subject in sorted(s for b, s in groups if b == body):
+            ps = sorted(groups[(body, subject)], key=lambda p: (p["year"] or 0, p["id"] or 0))
+            cells = ", ".join(f"{p['year']} ({len(p['topics'])}"
+                              f"{'' if p['type'].lower() in ('objective', 'mcq') else ', ' + p['type'].lower()})"
+                              for p in ps)
+            print(f"| {body} | {subject} | {cells} |")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--content", default=os.path.join(here, "..", "content"), help="the content directory")
+    ap.add_argument("--markdown", action="store_true", help="print the catalogue summary as Markdown")
+    args = ap.parse_args()
+    content = os.path.normpath(args.content)
+    if not os.path.isdir(os.path.join(content, "papers")):
+        print(f"error: {content}/papers is not a directory", file=sys.stderr)
+        return 1
+    return report(content, args.markdown)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
