@@ -9,12 +9,13 @@ else "topic", else "General") and reports:
   (b) topics defined in more than one track file (or twice in one file, up to case and surrounding spaces),
   (c) per exam body and subject: the papers (id, year, type) and their question counts,
   (d) per subject: the distinct topic count, over all papers and over UTME papers alone
-      (a UTME subject should have at least 6 topics among its UTME papers).
+      (a UTME subject should have at least 6 topics among its UTME papers),
+  (e) universities of patterns.json with no papers, or with no paper for a subject their pattern names.
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
 It exits with status 1 when (a) or (b) finds anything, or when a file cannot be read as JSON;
-thin UTME subjects under (d) are reported as warnings only. --markdown prints the catalogue
-summary as Markdown tables (for server/README.md) instead of the plain report.
+(d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
+(for server/README.md) instead of the plain report.
 Standard library only; no network access.
 """
 import argparse
@@ -135,9 +136,23 @@ def report(content, markdown):
             if p["body"].upper() == "UTME":
                 utme_topics[p["subject"]].add(fold(topic))
     thin = {s: len(t) for s, t in utme_topics.items() if len(t) < MIN_UTME_TOPICS}
+    # (e) universities of patterns.json without papers, or without a paper for a subject they name
+    names = university_names(content, problems)
+    uncovered = []
+    patterns = load_json(os.path.join(content, "patterns.json"), []) or {}
+    for key, pattern in patterns.items():
+        body = "POST_UTME_" + key.replace(" ", "_").upper()
+        have = {s for b, s in groups if b == body}
+        if not have:
+            uncovered.append(f"{key} ({names.get(body, key)}): no papers")
+            continue
+        named = pattern.get("subjects") if isinstance(pattern, dict) else None
+        for subject in named or []:
+            if subject not in have:
+                uncovered.append(f"{key}: no {subject} paper")
 
     if markdown:
-        print_markdown(papers, groups)
+        print_markdown(papers, groups, university_names(content, problems))
     else:
         print(f"Catalogue: {len(papers)} papers, "
               f"{sum(len(p['topics']) for p in papers)} questions, "
@@ -161,27 +176,44 @@ def report(content, markdown):
             u = f"{len(utme_topics[s])}" if s in utme_topics else "-"
             flag = f"   WARNING: fewer than {MIN_UTME_TOPICS} UTME topics" if s in thin else ""
             print(f"  {s:24} {len(subject_topics[s]):3} / {u:>3}{flag}")
+        print("(e) Post-UTME universities of patterns.json lacking papers:" + ("" if uncovered else " none"))
+        for line in uncovered:
+            print(f"  WARNING: {line}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
     failed = bool(missing or repeated or problems)
     if not markdown:
-        print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if thin and not failed else ""))
+        warned = thin or uncovered
+        print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
     return 1 if failed else 0
 
 
-def print_markdown(papers, groups):
+def university_names(content, problems):
+    """Maps POST_UTME_<KEY> (upper case) to the university's full name from patterns.json."""
+    path = os.path.join(content, "patterns.json")
+    data = load_json(path, problems) if os.path.exists(path) else None
+    names = {}
+    for key, pattern in (data or {}).items():
+        if isinstance(pattern, dict):
+            names["POST_UTME_" + key.replace(" ", "_").upper()] = pattern.get("full_name", key)
+    return names
+
+
+def print_markdown(papers, groups, names):
     bodies = sorted({b for b, _ in groups}, key=lambda b: (b.startswith("POST"), b))
     print(f"{len(papers)} papers, {sum(len(p['topics']) for p in papers)} questions.\n")
-    print("| Exam body | Subject | Years (questions) |")
-    print("|---|---|---|")
+    print("| Exam body | Subject | Years (questions) | Topics |")
+    print("|---|---|---|---|")
     for body in bodies:
+        label = f"{body} ({names[body]})" if body in names else body
         for subject in sorted(s for b, s in groups if b == body):
             ps = sorted(groups[(body, subject)], key=lambda p: (p["year"] or 0, p["id"] or 0))
             cells = ", ".join(f"{p['year']} ({len(p['topics'])}"
                               f"{'' if p['type'].lower() in ('objective', 'mcq') else ', ' + p['type'].lower()})"
                               for p in ps)
-            print(f"| {body} | {subject} | {cells} |")
+            topics = len({fold(t) for p in ps for _, t in p["topics"]})
+            print(f"| {label} | {subject} | {cells} | {topics} |")
 
 
 def main():
