@@ -10,7 +10,8 @@ list(APPEND ZORVANE_SOURCES
     core/app/app_setup.cpp core/app/app_setup.h
     core/math/mixed_content.cpp core/math/mixed_content.h
     core/math/typesetter.cpp core/math/typesetter.h
-    core/math/svg_render.cpp core/math/svg_render.h)
+    core/math/svg_render.cpp core/math/svg_render.h
+    core/math/paper_preparer.cpp core/math/paper_preparer.h)
 list(APPEND ZORVANE_QML_SOURCES
     core/theme/theme_controller.cpp core/theme/theme_controller.h
     core/theme/zorvane_theme.cpp core/theme/zorvane_theme.h
