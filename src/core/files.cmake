@@ -6,6 +6,9 @@ list(APPEND ZORVANE_SOURCES
     core/services/api_service.cpp core/services/api_service.h
     core/services/preferences.cpp core/services/preferences.h
     core/services/token_store.cpp core/services/token_store.h
+    core/services/attempt_api.cpp
+    core/services/exam_state_store.cpp core/services/exam_state_store.h
+    core/services/submission_outbox.cpp core/services/submission_outbox.h
     core/session/app_session.cpp core/session/app_session.h
     core/app/app_setup.cpp core/app/app_setup.h
     core/math/mixed_content.cpp core/math/mixed_content.h

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/json/ordered_map.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -16,6 +17,10 @@ namespace zorvane {
 
 using HeaderMap = std::vector<std::pair<QString, QString>>;
 using QueryItems = std::vector<std::pair<QString, QString>>;
+// Question number -> chosen letter, in the order the questions were first answered.
+using AnswerMap = OrderedMap<qint64, QString>;
+// Theory answer key ("3.b.i") -> answer text.
+using TheoryAnswerMap = OrderedMap<QString, QString>;
 
 struct HttpResponse
 {
@@ -51,6 +56,12 @@ public:
 
     // One exchange. A transport failure throws TransportError; any HTTP status
     // comes back as a response. timeoutMs bounds the whole transfer when given.
+    // POST /api/papers/{id}/start: the new attempt's id.
+    static QCoro::Task<qint64> startAttempt(qint64 paperId);
+    // POST /api/attempts/{id}/submit with the answers in the map's order.
+    static QCoro::Task<void> submitAttempt(AnswerMap answers, qint64 attemptId, qint64 timeSpentSeconds);
+    static QByteArray submitBody(const AnswerMap &answers, qint64 timeSpentSeconds);
+
     static QCoro::Task<HttpResponse> send(HttpMethod method, QUrl url, HeaderMap headers,
                                           std::optional<QByteArray> body = std::nullopt,
                                           std::optional<int> timeoutMs = std::nullopt);

@@ -1,0 +1,40 @@
+// The attempt endpoints of ApiService: starting an attempt and submitting it.
+#include "api_exception.h"
+#include "api_service.h"
+
+namespace zorvane {
+
+QCoro::Task<qint64> ApiService::startAttempt(qint64 paperId)
+{
+    const QUrl url = apiUrl({QStringLiteral("papers"), QString::number(paperId), QStringLiteral("start")});
+    HeaderMap h = co_await authHeaders();
+    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), QByteArray());
+    throwIfBad(response);
+    const Json body = decodeObject(response);
+    const std::optional<qint64> id = json::parseInt(json::textForm(json::at(body, "attempt_id")));
+    if (!id)
+        throw FormatError(QStringLiteral("The service started no attempt"));
+    co_return *id;
+}
+
+QByteArray ApiService::submitBody(const AnswerMap &answers, qint64 timeSpentSeconds)
+{
+    Json body = Json::object();
+    Json map = Json::object();
+    for (const auto &[number, letter] : answers)
+        map[std::to_string(number)] = letter.toStdString();
+    body["answers"] = std::move(map);
+    body["time_spent_seconds"] = timeSpentSeconds;
+    return QByteArray::fromStdString(body.dump());
+}
+
+QCoro::Task<void> ApiService::submitAttempt(AnswerMap answers, qint64 attemptId, qint64 timeSpentSeconds)
+{
+    const QUrl url = apiUrl({QStringLiteral("attempts"), QString::number(attemptId), QStringLiteral("submit")});
+    const QByteArray body = submitBody(answers, timeSpentSeconds);
+    HeaderMap h = co_await authHeaders();
+    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), body);
+    throwIfBad(response);
+}
+
+} // namespace zorvane

@@ -1,0 +1,1 @@
+zorvane_add_test(tst_exam_persistence SOURCES exam/tst_exam_persistence.cpp)

@@ -1,0 +1,174 @@
+#include "core/services/api_exception.h"
+#include "core/services/api_service.h"
+#include "core/services/exam_state_store.h"
+#include "core/services/preferences.h"
+#include "core/services/submission_outbox.h"
+#include "core/services/token_store.h"
+#include "core/session/app_session.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+using namespace zorvane;
+using zorvane::test::ScriptedServer;
+
+class TstExamPersistence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnv>();
+        m_server = std::make_unique<ScriptedServer>();
+        QVERIFY(m_server->listen());
+        ApiService::setOrigin(m_server->origin());
+        AppSession::reset();
+    }
+    void cleanup()
+    {
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void savedEntryHasTheAgreedShape()
+    {
+        AnswerMap answers;
+        answers.set(1, "B");
+        answers.set(2, "D");
+        ExamStateStore::save(12, 2, 1785, answers, 881, {});
+        QCOMPARE(Preferences::getString("exam_state_12").value_or(""),
+                 QString(R"({"currentIndex":2,"remainingSeconds":1785,"answers":{"1":"B","2":"D"},"attemptId":881,"theoryAnswers":{}})"));
+        const auto restored = ExamStateStore::restore(12);
+        QVERIFY(restored);
+        QCOMPARE((*restored)["answers"]["2"].get<std::string>(), std::string("D"));
+
+        TheoryAnswerMap theory;
+        theory.set("3.b.i", "Osmosis moves water");
+        ExamStateStore::save(12, 0, 60, {}, std::nullopt, theory);
+        const auto second = ExamStateStore::restore(12);
+        QVERIFY((*second)["attemptId"].is_null());
+        QCOMPARE((*second)["theoryAnswers"]["3.b.i"].get<std::string>(), std::string("Osmosis moves water"));
+
+        ExamStateStore::clear(12);
+        QCOMPARE(ExamStateStore::restore(12), std::nullopt);
+        ExamStateStore::clear(12); // a missing entry is no error
+    }
+
+    void unreadableEntryRestoresAsNone_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not json") << "{\"currentIndex\": 3,";
+        QTest::newRow("a list") << "[1,2]";
+        QTest::newRow("empty") << "";
+        QTest::newRow("a number") << "42";
+    }
+    void unreadableEntryRestoresAsNone()
+    {
+        QFETCH(QString, stored);
+        Preferences::setString("exam_state_5", stored);
+        QCOMPARE(ExamStateStore::restore(5), std::nullopt);
+    }
+
+    void submitSendsAnswersInOrder()
+    {
+        test::await(TokenStore::save("tok"));
+        m_server->onJson("POST", "/api/attempts/77/submit", 200, R"({"ok":true})");
+        AnswerMap answers;
+        answers.set(3, "C");
+        answers.set(1, "A");
+        test::await(ApiService::submitAttempt(answers, 77, 1800));
+        QCOMPARE(m_server->requestCount(), 1);
+        const auto req = m_server->requests().first();
+        QCOMPARE(req.body, QByteArray(R"({"answers":{"3":"C","1":"A"},"time_spent_seconds":1800})"));
+        QCOMPARE(req.header("authorization"), QByteArray("Bearer tok"));
+    }
+
+    void startAttempt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("expected"); // -1: failure
+        QTest::newRow("created") << 201 << QByteArray(R"({"attempt_id": 55})") << qint64(55);
+        QTest::newRow("id as text") << 200 << QByteArray(R"({"attempt_id": "56"})") << qint64(56);
+        QTest::newRow("no id") << 200 << QByteArray(R"({"id": 5})") << qint64(-1);
+        QTest::newRow("fractional id") << 200 << QByteArray(R"({"attempt_id": 5.5})") << qint64(-1);
+        QTest::newRow("refused") << 500 << QByteArray(R"({"message":"down"})") << qint64(-1);
+    }
+    void startAttempt()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, expected);
+        test::await(TokenStore::save("tok"));
+        m_server->onJson("POST", "/api/papers/9/start", status, body);
+        try {
+            QCOMPARE(test::await(ApiService::startAttempt(9)), expected);
+        } catch (const std::exception &) {
+            QCOMPARE(expected, qint64(-1));
+        }
+        QCOMPARE(m_server->requests().first().header("content-length"), QByteArray("0"));
+    }
+
+    void outboxDeliversOnceWhenTheServiceAnswers()
+    {
+        test::await(TokenStore::save("tok-a"));
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 1})");
+        test::await(AppSession::refreshMe());
+        AnswerMap answers;
+        answers.set(2, "B");
+        SubmissionOutbox::add(9, 40, answers, 600, 1, "tok-a");
+
+        m_server->onJson("POST", "/api/attempts/40/submit", 503, R"({"message":"maintenance"})");
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
+        QCOMPARE(SubmissionOutbox::entries().size(), size_t(1));
+
+        m_server->onJson("POST", "/api/attempts/40/submit", 200, "{}");
+        m_server->clearRequests();
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 1);
+        QCOMPARE(SubmissionOutbox::entries().size(), size_t(0));
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
+        int submits = 0;
+        for (const auto &r : m_server->requests())
+            submits += r.path == "/api/attempts/40/submit";
+        QCOMPARE(submits, 1);
+        QCOMPARE(m_server->requests().last().body, QByteArray(R"({"answers":{"2":"B"},"time_spent_seconds":600})"));
+    }
+
+    void outboxStartsTheAttemptFirstAndKeepsIt()
+    {
+        test::await(TokenStore::save("tok-a"));
+        SubmissionOutbox::add(9, std::nullopt, {}, 30, std::nullopt, "tok-a"); // profile not known yet
+        m_server->onJson("POST", "/api/papers/9/start", 201, R"({"attempt_id": 71})");
+        m_server->onJson("POST", "/api/attempts/71/submit", 500, "{}");
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
+        QCOMPARE(SubmissionOutbox::entries().front().attemptId, std::optional<qint64>(71));
+        m_server->onJson("POST", "/api/attempts/71/submit", 200, "{}");
+        m_server->clearRequests();
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 1);
+        QCOMPARE(m_server->requestCount(), 1); // no second start
+    }
+
+    void outboxNeverSendsForAnotherStudent()
+    {
+        SubmissionOutbox::add(9, 40, {}, 10, 1, "tok-a");
+        test::await(TokenStore::save("tok-b"));
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 2})");
+        test::await(AppSession::refreshMe());
+        m_server->onJson("POST", "/api/attempts/40/submit", 200, "{}");
+        m_server->clearRequests();
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(SubmissionOutbox::entries().size(), size_t(1));
+        QVERIFY(!Preferences::getString(SubmissionOutbox::kKey).value_or("").contains("tok-a"));
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<ScriptedServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TstExamPersistence)
+#include "tst_exam_persistence.moc"
