@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Zorvane
+
+// A modal confirmation with a quiet and a main action; a click outside closes
+// it like the quiet one.
+Dialog {
+    id: dialog
+    property string text: ""
+    property string cancelText: "GO BACK"
+    property string acceptText: "OK"
+    property bool destructive: false
+    signal acceptedAction()
+    signal cancelledAction()
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(440, parent ? parent.width - 48 : 440)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onRejected: cancelledAction()
+    Accessible.name: title
+
+    contentItem: Label {
+        text: dialog.text
+        wrapMode: Text.Wrap
+        color: ZorvaneTheme.onSurface
+        font.pixelSize: 15
+        lineHeight: 1.25
+    }
+    footer: DialogButtonBox {
+        Button {
+            text: dialog.cancelText
+            flat: true
+            Accessible.name: text
+            onClicked: { dialog.close(); dialog.cancelledAction() }
+        }
+        Button {
+            text: dialog.acceptText
+            flat: true
+            Material.foreground: dialog.destructive ? "#E53935" : ZorvaneTheme.primary
+            font.weight: Font.Bold
+            Accessible.name: text
+            onClicked: { dialog.close(); dialog.acceptedAction() }
+        }
+    }
+}

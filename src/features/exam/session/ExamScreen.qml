@@ -1,0 +1,317 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// The timed test, as at a CBT centre: one question at a time, a countdown,
+// a palette, and keys for every action.
+Page {
+    id: page
+    objectName: "examScreen"
+    property var paper
+    property bool mockMode: false
+    property int minutes: 0
+    property bool embedded: false
+    readonly property alias examState: examState
+    signal completed(var answers, int timeSpentSeconds, var attemptId)
+    signal quitRequested(string examBody)
+
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+    focus: true
+
+    ExamScreenState {
+        id: examState
+        paper: page.paper
+        mockMode: page.mockMode
+        minutes: page.minutes
+        embedded: page.embedded
+        onCompleted: (answers, timeSpent, attemptId) => page.completed(answers, timeSpent, attemptId)
+        onQuitRequested: (examBody) => page.quitRequested(examBody)
+        onDialogChanged: {
+            exitDialog.visible = dialog === ExamScreenState.ExitWarning
+            incompleteDialog.visible = dialog === ExamScreenState.IncompleteExam
+            theoryDialog.visible = dialog === ExamScreenState.FinishTheory
+            confirmDialog.visible = dialog === ExamScreenState.ConfirmSubmit
+        }
+    }
+
+    Component.onCompleted: examState.start()
+    Component.onDestruction: examState.detach()
+
+    function textFieldFocused() {
+        const item = Window.activeFocusItem
+        return item !== null && (item instanceof TextInput || item instanceof TextEdit)
+    }
+    Keys.onPressed: (event) => {
+        if (palette.opened)
+            return
+        if (examState.handleKey(event.key, textFieldFocused()))
+            event.accepted = true
+    }
+    Keys.onEscapePressed: (event) => { palette.close(); event.accepted = true }
+
+    header: ToolBar {
+        Material.background: ZorvaneTheme.card
+        Material.elevation: 0
+        height: 60
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            ToolButton {
+                text: "close"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 24
+                Accessible.name: "Quit exam"
+                onClicked: examState.requestExit()
+            }
+            Item { Layout.fillWidth: true }
+            TimerBadge {
+                text: examState.timerText
+                warning: examState.timerWarning
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                text: "apps"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 24
+                Accessible.name: "Question palette"
+                enabled: examState.hasQuestions
+                onClicked: palette.open()
+            }
+        }
+    }
+
+    // A paper that cannot be sat says so and offers a way back.
+    ColumnLayout {
+        anchors.centerIn: parent
+        visible: !examState.hasQuestions
+        spacing: 16
+        Label {
+            text: "This paper has no questions to answer."
+            font.pixelSize: 18
+            color: ZorvaneTheme.onSurface
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Button {
+            text: "Go back"
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.name: text
+            onClicked: Navigator.pop()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: examState.hasQuestions
+
+        ProgressBar {
+            Layout.fillWidth: true
+            value: examState.progress
+            Material.accent: ZorvaneTheme.primary
+            Accessible.name: "Progress"
+        }
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                width: Math.min(scroller.availableWidth - 32, 1000)
+                x: (scroller.availableWidth - width) / 2
+                spacing: 14
+
+                Item { Layout.preferredHeight: 6 }
+                Label {
+                    objectName: "headerLine"
+                    text: examState.headerLine
+                    color: ZorvaneTheme.muted
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                    font.letterSpacing: 1.2
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                }
+
+                QuestionCard {
+                    id: card
+                    Layout.fillWidth: true
+                    question: examState.currentQuestion
+                    selected: examState.selectedLetter
+                    paperId: page.paper ? page.paper.id : 0
+                    readOnly: examState.isTheoryPaper
+                    onSelect: (key) => examState.choose(key)
+                }
+
+                Repeater {
+                    model: examState.currentTheoryKeys
+                    delegate: ColumnLayout {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label {
+                            text: "Answer " + modelData
+                            font.weight: Font.DemiBold
+                            color: ZorvaneTheme.onSurface
+                        }
+                        TextArea {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.max(110, implicitHeight)
+                            wrapMode: TextEdit.Wrap
+                            placeholderText: "Type your answer to " + modelData
+                            text: examState.theoryAnswer(modelData)
+                            Accessible.name: "Answer " + modelData
+                            onTextChanged: if (activeFocus) examState.setTheoryAnswer(modelData, text)
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 12 }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 76
+            color: ZorvaneTheme.card
+            Rectangle { width: parent.width; height: 1; color: ZorvaneTheme.outline }
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+                Button {
+                    text: "PREVIOUS"
+                    visible: examState.canGoBack
+                    flat: false
+                    highlighted: false
+                    Material.background: "transparent"
+                    Material.foreground: ZorvaneTheme.primary
+                    Layout.preferredHeight: 52
+                    Layout.preferredWidth: 160
+                    Accessible.name: text
+                    onClicked: examState.previous()
+                    background: Rectangle {
+                        radius: 14
+                        color: "transparent"
+                        border.color: ZorvaneTheme.primary
+                        border.width: 1.5
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    text: examState.answeredCount + " of " + examState.questionCount + " answered"
+                    color: ZorvaneTheme.muted
+                    font.pixelSize: 13
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "nextButton"
+                    text: examState.isLastQuestion ? "FINISH" : "NEXT QUESTION"
+                    highlighted: true
+                    Material.accent: ZorvaneTheme.primary
+                    Layout.preferredHeight: 52
+                    Layout.preferredWidth: 200
+                    enabled: !examState.submitting
+                    Accessible.name: text
+                    onClicked: examState.isLastQuestion ? examState.finish() : examState.next()
+                }
+            }
+        }
+    }
+
+    Drawer {
+        id: palette
+        edge: Qt.BottomEdge
+        width: page.width
+        height: Math.min(page.height * 0.7, grid.contentHeight + 110)
+        modal: true
+        Accessible.name: "Question palette"
+        background: Rectangle { color: ZorvaneTheme.card; radius: 20 }
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 12
+            Label {
+                text: "Questions"
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: ZorvaneTheme.onSurface
+            }
+            GridView {
+                id: grid
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                readonly property int columns: 5
+                cellWidth: width / columns
+                cellHeight: Math.min(72, cellWidth)
+                model: examState.palette
+                delegate: Item {
+                    required property var modelData
+                    required property int index
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        radius: 12
+                        color: modelData.answered ? "#4CAF50" : "#E0E0E0"
+                        Label {
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            font.weight: Font.Bold
+                            color: modelData.answered ? "white" : "#424242"
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: { palette.close(); examState.jumpTo(index) }
+                        }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Question " + modelData.label + (modelData.answered ? ", answered" : "")
+                    }
+                }
+            }
+        }
+    }
+
+    ExamDialog {
+        id: exitDialog
+        title: "Quit Mission?"
+        text: examState.exitText
+        cancelText: "RESUME"
+        acceptText: "QUIT"
+        destructive: true
+        onAcceptedAction: examState.quit()
+        onCancelledAction: examState.closeDialog()
+    }
+    ExamDialog {
+        id: incompleteDialog
+        title: "Incomplete Exam"
+        text: "You still have unanswered questions. Unanswered questions will be marked wrong."
+        acceptText: "SUBMIT ANYWAY"
+        destructive: true
+        onAcceptedAction: examState.submitAnyway()
+        onCancelledAction: examState.closeDialog()
+    }
+    ExamDialog {
+        id: theoryDialog
+        title: "Finish Theory Practice?"
+        text: "Theory answers are graded one by one using AI. Make sure you have tapped \"Grade with AI\" for the answers you want assessed."
+        acceptText: "FINISH"
+        onAcceptedAction: examState.finishTheory()
+        onCancelledAction: examState.closeDialog()
+    }
+    ExamDialog {
+        id: confirmDialog
+        title: "Submit now?"
+        text: "You have answered " + examState.answeredCount + " of " + examState.questionCount + " questions."
+        acceptText: "SUBMIT"
+        onAcceptedAction: { examState.closeDialog(); examState.finish() }
+        onCancelledAction: examState.closeDialog()
+    }
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/models/exam_info.h"
+#include "core/models/paper_ref.h"
+#include "core/services/api_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace zorvane {
+
+// The timed test: one question at a time, the answer map, the countdown, the
+// palette, the exit warning, saving on every change and submission.
+class ExamScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zorvane::PaperRef paper READ paper WRITE setPaper NOTIFY paperChanged)
+    Q_PROPERTY(bool mockMode READ mockMode WRITE setMockMode NOTIFY paperChanged)
+    Q_PROPERTY(int minutes READ minutes WRITE setMinutes NOTIFY paperChanged) // 0: the paper's own allowance
+    Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY paperChanged)
+    Q_PROPERTY(bool hasQuestions READ hasQuestions NOTIFY paperChanged)
+    Q_PROPERTY(bool isTheoryPaper READ isTheoryPaper NOTIFY paperChanged)
+    Q_PROPERTY(int questionCount READ questionCount NOTIFY paperChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentChanged)
+    Q_PROPERTY(QVariantMap currentQuestion READ currentQuestion NOTIFY currentChanged)
+    Q_PROPERTY(QString selectedLetter READ selectedLetter NOTIFY answersChanged)
+    Q_PROPERTY(QStringList currentTheoryKeys READ currentTheoryKeys NOTIFY currentChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY currentChanged)
+    Q_PROPERTY(bool isLastQuestion READ isLastQuestion NOTIFY currentChanged)
+    Q_PROPERTY(qreal progress READ progress NOTIFY currentChanged)
+    Q_PROPERTY(QString headerLine READ headerLine NOTIFY headerChanged)
+    Q_PROPERTY(int remainingSeconds READ remainingSeconds NOTIFY clockChanged)
+    Q_PROPERTY(QString timerText READ timerText NOTIFY clockChanged)
+    Q_PROPERTY(bool timerWarning READ timerWarning NOTIFY clockChanged)
+    Q_PROPERTY(bool running READ running NOTIFY clockChanged)
+    Q_PROPERTY(QVariantList palette READ palette NOTIFY answersChanged)
+    Q_PROPERTY(int answeredCount READ answeredCount NOTIFY answersChanged)
+    Q_PROPERTY(Dialog dialog READ dialog NOTIFY dialogChanged)
+    Q_PROPERTY(QString exitText READ exitText NOTIFY paperChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY dialogChanged)
+
+public:
+    enum Dialog { NoDialog, ExitWarning, IncompleteExam, FinishTheory, ConfirmSubmit };
+    Q_ENUM(Dialog)
+
+    explicit ExamScreenState(QObject *parent = nullptr);
+    ~ExamScreenState() override;
+
+    PaperRef paper() const { return m_paper; }
+    void setPaper(const PaperRef &paper);
+    bool mockMode() const { return m_mockMode; }
+    void setMockMode(bool on);
+    int minutes() const { return m_minutes.value_or(0); }
+    void setMinutes(int minutes);
+    bool embedded() const { return m_embedded; }
+    void setEmbedded(bool on);
+
+    bool hasQuestions() const;
+    bool isTheoryPaper() const;
+    static bool isTheoryPaperType(const std::optional<QString> &paperType);
+    int questionCount() const;
+    int currentIndex() const { return m_currentIndex; }
+    QVariantMap currentQuestion() const;
+    QString selectedLetter() const;
+    QStringList currentTheoryKeys() const;
+    bool canGoBack() const { return m_currentIndex > 0; }
+    bool isLastQuestion() const { return m_currentIndex >= questionCount() - 1; }
+    qreal progress() const;
+    QString headerLine() const;
+    int remainingSeconds() const { return int(m_remainingSeconds); }
+    QString timerText() const { return formatClock(m_remainingSeconds); }
+    bool timerWarning() const { return m_remainingSeconds < 300; }
+    bool running() const { return m_timer.isActive(); }
+    QVariantList palette() const;
+    int answeredCount() const;
+    Dialog dialog() const { return m_dialog; }
+    QString exitText() const;
+    bool submitting() const { return m_submitting; }
+
+    const AnswerMap &answers() const { return m_answers; }
+    const TheoryAnswerMap &theoryAnswers() const { return m_theoryAnswers; }
+    std::optional<qint64> attemptId() const { return m_attemptId; }
+    qint64 allowanceSeconds() const;
+
+    static QString formatClock(qint64 seconds);
+    static QStringList theoryKeysForQuestion(const Json &question);
+    bool hasUnansweredQuestions() const;
+    bool isTheoryQuestionAnswered(const Json &question) const;
+
+    // The embedding mock session takes the finished exam instead of a result screen.
+    using Completion = std::function<QCoro::Task<void>(AnswerMap answers, qint64 timeSpentSeconds, std::optional<qint64> attemptId)>;
+    void setOnCompleted(Completion onCompleted) { m_onCompleted = std::move(onCompleted); }
+
+    // Restore, start the attempt, then run the countdown. The view calls it once.
+    Q_INVOKABLE void start();
+    QCoro::Task<void> startUp();
+    // The countdown's step, public so tests drive time themselves.
+    Q_INVOKABLE void tick();
+    void setTimerEnabled(bool enabled) { m_timerEnabled = enabled; }
+
+    Q_INVOKABLE void choose(const QString &letter);
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void previous();
+    Q_INVOKABLE void jumpTo(int index);
+    Q_INVOKABLE void setTheoryAnswer(const QString &key, const QString &text);
+    Q_INVOKABLE QString theoryAnswer(const QString &key) const;
+
+    Q_INVOKABLE void finish(); // "FINISH" and time up
+    QCoro::Task<void> submitExam();
+    Q_INVOKABLE void submitAnyway();
+    QCoro::Task<void> finalizeSubmission();
+    Q_INVOKABLE void finishTheory();
+    Q_INVOKABLE void closeDialog();
+    Q_INVOKABLE void requestExit();
+    QCoro::Task<void> showExitWarning();
+    Q_INVOKABLE void quit();
+
+    // CBT keys: A-E choose, N/Right next, P/Left previous, S asks to submit.
+    // Nothing happens while a text field has focus. Gives whether it acted.
+    Q_INVOKABLE bool handleKey(int key, bool textFieldFocused);
+
+    // Screen closing: stop everything; nothing is saved at this moment.
+    Q_INVOKABLE void detach();
+
+signals:
+    void paperChanged();
+    void currentChanged();
+    void answersChanged();
+    void clockChanged();
+    void headerChanged();
+    void dialogChanged();
+    // With embedded set, the view's holder takes these instead of navigation.
+    void completed(const QVariantList &answers, int timeSpentSeconds, const QVariant &attemptId);
+    void quitRequested(const QString &examBody);
+
+private:
+    void persist();
+    QCoro::Task<void> ensureAttemptStarted();
+    void startTimer();
+    void setDialog(Dialog d);
+    QCoro::Task<void> handOff(qint64 timeSpentSeconds, bool keepUnsentSubmission);
+    QCoro::Task<void> sendOrKeep(qint64 timeSpentSeconds);
+    void loadExamBody();
+    const Json *question(int index) const;
+
+    PaperRef m_paper;
+    bool m_mockMode = false;
+    std::optional<int> m_minutes;
+    bool m_embedded = false;
+    AnswerMap m_answers;
+    TheoryAnswerMap m_theoryAnswers;
+    std::optional<qint64> m_attemptId;
+    std::optional<ExamBodyResponse> m_examBody;
+    bool m_examBodyDone = false;
+    qint64 m_remainingSeconds = 0;
+    int m_currentIndex = 0;
+    QTimer m_timer;
+    bool m_timerEnabled = true;
+    bool m_started = false;
+    bool m_submitting = false;
+    bool m_shown = true;
+    Dialog m_dialog = NoDialog;
+    Completion m_onCompleted;
+};
+
+} // namespace zorvane
