@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/models/exam_info.h"
+#include "core/models/paper.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -67,6 +69,18 @@ public:
 
     // GET /api/me.
     static QCoro::Task<Json> me();
+
+    // The catalogue. The first four keep their last good answer on the device
+    // and answer from it when the service cannot be had.
+    static QCoro::Task<QStringList> fetchSubjects(QString examBody);
+    static QCoro::Task<std::vector<PaperPtr>> fetchSubPapers(QString subject, QString examBody);
+    static QCoro::Task<PaperPtr> fetchPaper(qint64 paperId);
+    static QCoro::Task<std::vector<Json>> fetchPaperAssets(qint64 paperId);
+    // Never fails: nothing when the line cannot be had.
+    static QCoro::Task<std::optional<ExamBodyResponse>> getExamBody(qint64 paperId);
+
+    // GET /api/post-utme/patterns: university key -> pattern, in the service's order.
+    static QCoro::Task<Json> fetchPostUtmePatterns();
 };
 
 class AnalyticService

@@ -1,0 +1,2 @@
+zorvane_add_test(tst_paper_model SOURCES catalogue/tst_paper_model.cpp)
+zorvane_add_test(tst_catalogue SOURCES catalogue/tst_catalogue.cpp)
