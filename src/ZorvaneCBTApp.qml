@@ -30,7 +30,12 @@ ApplicationWindow {
         "onboarding": "features/onboarding/OnboardingScreen.qml",
         "gate": "features/auth/AuthGate.qml",
         "login": "features/auth/LoginScreen.qml",
-        "shell": "features/shell/AppShell.qml"
+        "shell": "features/shell/AppShell.qml",
+        "practice": "features/practice/PracticeHubScreen.qml",
+        "paperList": "features/exam/PaperListScreen.qml",
+        "examLoader": "features/exam/ExamLoaderScreen.qml",
+        "examIntro": "features/exam/ExamIntroScreen.qml",
+        "exam": "features/exam/ExamScreenPending.qml"
     })
 
     function routeUrl(route) {

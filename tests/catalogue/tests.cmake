@@ -1,2 +1,8 @@
 zorvane_add_test(tst_paper_model SOURCES catalogue/tst_paper_model.cpp)
 zorvane_add_test(tst_catalogue SOURCES catalogue/tst_catalogue.cpp)
+zorvane_add_test(tst_catalogue_screens SOURCES catalogue/tst_catalogue_screens.cpp)
+if(TARGET zorvane-service)
+    zorvane_add_test(tst_catalogue_e2e SOURCES catalogue/tst_catalogue_e2e.cpp)
+    target_compile_definitions(tst_catalogue_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
+    add_dependencies(tst_catalogue_e2e zorvane-service)
+endif()

@@ -5,4 +5,8 @@ list(APPEND ZORVANE_SOURCES
     core/services/paper_cache_store.cpp core/services/paper_cache_store.h
     core/services/paper_asset_store.cpp core/services/paper_asset_store.h)
 list(APPEND ZORVANE_QML_SOURCES
-    core/models/paper_ref.h)
+    core/models/paper_ref.h
+    core/widgets/notices.cpp core/widgets/notices.h)
+list(APPEND ZORVANE_QML_FILES
+    core/widgets/ExamCard.qml
+    core/widgets/NoticeHost.qml)

@@ -1,0 +1,279 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// The past papers of one subject within one exam body.
+Page {
+    id: page
+    objectName: "paperListScreen"
+    property string examBody: ""
+    property string subject: ""
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+
+    PaperListScreenState {
+        id: state
+        examBody: page.examBody
+        subject: page.subject
+    }
+    Component.onCompleted: state.load()
+
+    readonly property bool hasBar: state.status === PaperListScreenState.Ready || state.status === PaperListScreenState.Empty
+    readonly property real barHeight: Math.max(64, 120 - Math.max(0, list.contentY - list.originY))
+
+    // ---- Loading and failure: a plain page with a way back --------------------
+    RoundButton {
+        visible: !page.hasBar
+        x: 12; y: 12
+        flat: true
+        text: "arrow_back"
+        font.family: ZorvaneTheme.iconFontFamily
+        font.pixelSize: 22
+        onClicked: Navigator.pop()
+        Accessible.name: "Back"
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: state.status === PaperListScreenState.Loading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading papers"
+    }
+
+    Column {
+        objectName: "paperListError"
+        visible: state.status === PaperListScreenState.Failed
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        spacing: 12
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 88; height: 88; radius: 44
+            color: Qt.rgba(0.96, 0.26, 0.21, 0.10)
+            Label {
+                anchors.centerIn: parent
+                text: "wifi_off"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 44
+                color: "#E53935"
+            }
+        }
+        Label {
+            width: parent.width
+            text: "Connection Error"
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.onSurface
+        }
+        Label {
+            objectName: "paperListErrorText"
+            width: parent.width
+            text: state.errorText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.muted
+            Accessible.name: text
+        }
+        Item { width: 1; height: 4 }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Try Again"
+            highlighted: true
+            Material.background: ZorvaneTheme.brandViolet
+            onClicked: state.load()
+            Accessible.name: text
+        }
+    }
+
+    // ---- Papers, under a title bar that shrinks to a pinned strip -------------
+    ListView {
+        id: list
+        objectName: "paperList"
+        visible: page.hasBar
+        anchors.fill: parent
+        topMargin: 120 + 16
+        bottomMargin: 24
+        spacing: 12
+        clip: true
+        model: state.status === PaperListScreenState.Ready ? state.papers : []
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Item {
+            width: list.width
+            height: card.height
+            Rectangle {
+                id: card
+                readonly property color yearColor: modelData.yearColor
+                x: Math.max(16, (list.width - width) / 2)
+                width: Math.min(list.width - 32, 760)
+                height: 92
+                radius: 16
+                color: ZorvaneTheme.card
+                border.color: yearColor
+                border.width: 1.2
+
+                Rectangle {
+                    width: 6; radius: 3
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 14 }
+                    color: card.yearColor
+                }
+                Column {
+                    anchors { left: parent.left; leftMargin: 34; right: chevron.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 10
+                    Label {
+                        width: parent.width
+                        textFormat: Text.StyledText
+                        elide: Text.ElideRight
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: ZorvaneTheme.onSurface
+                        text: page.examBody + " <font color=\"#2196F3\">" + modelData.year + "</font> - " + modelData.paperType
+                        Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
+                    }
+                    Row {
+                        spacing: 8
+                        Repeater {
+                            model: [["timer", modelData.durationMinutes + " Mins"], ["help_outline", modelData.questionCount + " Ques"]]
+                            Rectangle {
+                                height: 26
+                                width: tagRow.implicitWidth + 16
+                                radius: 8
+                                color: ZorvaneTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : "#F0F1F5"
+                                Row {
+                                    id: tagRow
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: modelData[0]
+                                        font.family: ZorvaneTheme.iconFontFamily
+                                        font.pixelSize: 15
+                                        color: ZorvaneTheme.muted
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: modelData[1]
+                                        font.pixelSize: 12
+                                        color: ZorvaneTheme.muted
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                Label {
+                    id: chevron
+                    anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                    text: "chevron_right"
+                    font.family: ZorvaneTheme.iconFontFamily
+                    font.pixelSize: 26
+                    color: ZorvaneTheme.muted
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: state.openPaper(modelData.id)
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
+                Accessible.onPressAction: state.openPaper(modelData.id)
+            }
+        }
+    }
+
+    // Empty page below the bar.
+    Column {
+        objectName: "paperListEmpty"
+        visible: state.status === PaperListScreenState.Empty
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: 40
+        width: Math.min(page.width - 48, 420)
+        spacing: 14
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 96; height: 96; radius: 48
+            color: ZorvaneTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : "#ECEDF3"
+            Label {
+                anchors.centerIn: parent
+                text: "menu_book"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 46
+                color: ZorvaneTheme.muted
+            }
+        }
+        Label {
+            width: parent.width
+            text: "No Papers Available"
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.onSurface
+        }
+        Label {
+            objectName: "paperListEmptyText"
+            width: parent.width
+            text: state.emptyText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.muted
+            Accessible.name: text
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Go Back"
+            icon.source: ""
+            highlighted: true
+            Material.background: ZorvaneTheme.brandViolet
+            contentItem: Row {
+                spacing: 6
+                Label { text: "arrow_back"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: "Go Back"; color: "white"; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+            }
+            onClicked: Navigator.pop()
+            Accessible.name: "Go Back"
+        }
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "paperListBar"
+        visible: page.hasBar
+        width: parent.width
+        height: page.barHeight
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: ZorvaneTheme.brandViolet }
+            GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
+        }
+        RoundButton {
+            x: 8; y: 8
+            flat: true
+            text: "arrow_back"
+            font.family: ZorvaneTheme.iconFontFamily
+            font.pixelSize: 22
+            Material.foreground: "white"
+            onClicked: Navigator.pop()
+            Accessible.name: "Back"
+        }
+        Label {
+            readonly property real t: (page.barHeight - 64) / 56
+            anchors.left: parent.left
+            anchors.leftMargin: 64 - 40 * t
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 18 + 2 * t
+            text: page.subject
+            color: "white"
+            elide: Text.ElideRight
+            font.pixelSize: 20 + 6 * t
+            font.weight: Font.Bold
+            Accessible.name: text
+        }
+    }
+
+    NoticeHost { active: page.visible }
+}
