@@ -9,4 +9,5 @@ list(APPEND ZORVANE_QML_SOURCES
     core/widgets/notices.cpp core/widgets/notices.h)
 list(APPEND ZORVANE_QML_FILES
     core/widgets/ExamCard.qml
-    core/widgets/NoticeHost.qml)
+    core/widgets/NoticeHost.qml
+    core/widgets/IconButton.qml)

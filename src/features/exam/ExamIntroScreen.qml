@@ -11,10 +11,11 @@ Page {
     property var paper
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
-    ExamIntroScreenState { id: state; paper: page.paper }
-    StackView.onRemoved: state.detach()
+    ExamIntroScreenState { id: screenState; paper: page.paper }
+    readonly property alias introState: screenState
+    StackView.onRemoved: screenState.detach()
 
-    readonly property color violet: ZorvaneTheme.brandViolet
+    readonly property color violet: ZorvaneTheme.dark ? ZorvaneTheme.primary : ZorvaneTheme.brandViolet
     readonly property color ink: ZorvaneTheme.onSurface
 
     header: ToolBar {
@@ -26,18 +27,16 @@ Page {
             anchors.leftMargin: 8
             anchors.rightMargin: 16
             spacing: 4
-            ToolButton {
-                text: "arrow_back"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.pixelSize: 22
-                Material.foreground: page.ink
+            IconButton {
+                glyph: "arrow_back"
+                tint: page.ink
                 onClicked: Navigator.pop()
                 Accessible.name: "Back"
             }
             Label {
                 objectName: "examIntroTitle"
                 Layout.fillWidth: true
-                text: state.title
+                text: screenState.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 17
@@ -58,7 +57,7 @@ Page {
         ColumnLayout {
             id: column
             x: (flick.width - width) / 2
-            y: 16
+            y: Math.max(16, (flick.height - implicitHeight) / 2 - 20)
             width: Math.min(flick.width - 40, 620)
             spacing: 18
 
@@ -83,7 +82,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 10
                 Repeater {
-                    model: [["help_outline", state.questionCount + " Questions"], ["timer", state.durationMinutes + " Minutes"]]
+                    model: [["help_outline", screenState.questionCount + " Questions"], ["timer", screenState.durationMinutes + " Minutes"]]
                     Rectangle {
                         height: 38
                         width: pill.implicitWidth + 28
@@ -120,8 +119,8 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: modeRow.implicitHeight + 28
                 radius: 18
-                color: state.mockMode ? Qt.rgba(0.42, 0.07, 0.80, ZorvaneTheme.dark ? 0.28 : 0.09) : ZorvaneTheme.card
-                border.color: state.mockMode ? Qt.rgba(0.42, 0.07, 0.80, 0.45) : ZorvaneTheme.outline
+                color: screenState.mockMode ? Qt.rgba(0.42, 0.07, 0.80, ZorvaneTheme.dark ? 0.28 : 0.09) : ZorvaneTheme.card
+                border.color: screenState.mockMode ? Qt.rgba(0.42, 0.07, 0.80, 0.45) : ZorvaneTheme.outline
                 Behavior on color { ColorAnimation { duration: 150 } }
                 RowLayout {
                     id: modeRow
@@ -133,7 +132,7 @@ Page {
                         color: Qt.rgba(0.42, 0.07, 0.80, 0.12)
                         Label {
                             anchors.centerIn: parent
-                            text: state.mockMode ? "school" : "self_improvement"
+                            text: screenState.mockMode ? "school" : "self_improvement"
                             font.family: ZorvaneTheme.iconFontFamily
                             font.pixelSize: 24
                             color: page.violet
@@ -158,8 +157,8 @@ Page {
                     }
                     Switch {
                         objectName: "mockSwitch"
-                        checked: state.mockMode
-                        onToggled: state.mockMode = checked
+                        checked: screenState.mockMode
+                        onToggled: screenState.mockMode = checked
                         Material.accent: page.violet
                         Accessible.name: "Mock Exam Mode"
                     }
@@ -181,7 +180,7 @@ Page {
                     model: ["Read each question carefully before choosing an answer.",
                             "Use the palette icon to jump to any question quickly.",
                             "Your progress auto-saves every few seconds.",
-                            state.modeLine]
+                            screenState.modeLine]
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 10
@@ -206,9 +205,9 @@ Page {
 
             Label {
                 objectName: "cannotStart"
-                visible: !state.canStart
+                visible: !screenState.canStart
                 Layout.fillWidth: true
-                text: state.cannotStartText
+                text: screenState.cannotStartText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: ZorvaneTheme.error
@@ -221,9 +220,9 @@ Page {
                 objectName: "downloadButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 50
-                enabled: !state.downloading
+                enabled: !screenState.downloading
                 flat: true
-                text: state.downloading ? "Downloading…" : "Download for offline"
+                text: screenState.downloading ? "Downloading…" : "Download for offline"
                 background: Rectangle {
                     radius: 16
                     color: "transparent"
@@ -235,14 +234,14 @@ Page {
                         anchors.centerIn: parent
                         spacing: 8
                         BusyIndicator {
-                            visible: state.downloading
+                            visible: screenState.downloading
                             running: visible
                             width: 22; height: 22
                             anchors.verticalCenter: parent.verticalCenter
                             Material.accent: page.violet
                         }
                         Label {
-                            visible: !state.downloading
+                            visible: !screenState.downloading
                             anchors.verticalCenter: parent.verticalCenter
                             text: "download"
                             font.family: ZorvaneTheme.iconFontFamily
@@ -258,7 +257,7 @@ Page {
                         }
                     }
                 }
-                onClicked: state.downloadForOffline()
+                onClicked: screenState.downloadForOffline()
                 Accessible.name: text
             }
 
@@ -267,8 +266,8 @@ Page {
                 objectName: "startButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: ZorvaneTheme.buttonHeight
-                enabled: state.canStart
-                text: state.startLabel
+                enabled: screenState.canStart
+                text: screenState.startLabel
                 background: Rectangle {
                     radius: 16
                     opacity: startButton.enabled ? 1 : 0.4
@@ -287,7 +286,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                onClicked: state.startExam()
+                onClicked: screenState.startExam()
                 Accessible.name: text
             }
         }

@@ -10,9 +10,9 @@ Page {
     property var paperId: 0
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
-    ExamLoaderScreenState { id: state; paperId: page.paperId }
-    Component.onCompleted: state.start()
-    StackView.onRemoved: state.detach()
+    ExamLoaderScreenState { id: screenState; paperId: page.paperId }
+    Component.onCompleted: screenState.start()
+    StackView.onRemoved: screenState.detach()
 
     BusyIndicator {
         anchors.centerIn: parent

@@ -13,12 +13,9 @@ PlaceholderPage {
                                    + (mockMode ? "mock mode" : "practice mode") + "\n" : "")
             + "Sitting papers arrives in a coming update."
 
-    RoundButton {
+    IconButton {
         x: 12; y: 12
-        flat: true
-        text: "arrow_back"
-        font.family: ZorvaneTheme.iconFontFamily
-        font.pixelSize: 22
+        glyph: "arrow_back"
         onClicked: Navigator.pop()
         Accessible.name: "Back"
     }

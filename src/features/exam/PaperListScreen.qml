@@ -13,30 +13,29 @@ Page {
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
     PaperListScreenState {
-        id: state
+        id: screenState
         examBody: page.examBody
         subject: page.subject
     }
-    Component.onCompleted: state.load()
+    Component.onCompleted: screenState.load()
 
-    readonly property bool hasBar: state.status === PaperListScreenState.Ready || state.status === PaperListScreenState.Empty
+    readonly property bool hasBar: screenState.status === PaperListScreenState.Ready || screenState.status === PaperListScreenState.Empty
+    readonly property real cardWidth: Math.min(width - 32, 760)
+    readonly property real cardX: Math.max(16, (width - cardWidth) / 2)
     readonly property real barHeight: Math.max(64, 120 - Math.max(0, list.contentY - list.originY))
 
     // ---- Loading and failure: a plain page with a way back --------------------
-    RoundButton {
+    IconButton {
         visible: !page.hasBar
         x: 12; y: 12
-        flat: true
-        text: "arrow_back"
-        font.family: ZorvaneTheme.iconFontFamily
-        font.pixelSize: 22
+        glyph: "arrow_back"
         onClicked: Navigator.pop()
         Accessible.name: "Back"
     }
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: state.status === PaperListScreenState.Loading
+        running: screenState.status === PaperListScreenState.Loading
         visible: running
         Material.accent: ZorvaneTheme.brandViolet
         Accessible.name: "Loading papers"
@@ -44,7 +43,7 @@ Page {
 
     Column {
         objectName: "paperListError"
-        visible: state.status === PaperListScreenState.Failed
+        visible: screenState.status === PaperListScreenState.Failed
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 420)
         spacing: 12
@@ -71,7 +70,7 @@ Page {
         Label {
             objectName: "paperListErrorText"
             width: parent.width
-            text: state.errorText
+            text: screenState.errorText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: ZorvaneTheme.muted
@@ -81,9 +80,11 @@ Page {
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Try Again"
-            highlighted: true
-            Material.background: ZorvaneTheme.brandViolet
-            onClicked: state.load()
+            leftPadding: 28; rightPadding: 28
+            implicitHeight: 46
+            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
+            contentItem: Label { text: "Try Again"; color: "white"; font.pixelSize: 15; font.weight: Font.DemiBold; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            onClicked: screenState.load()
             Accessible.name: text
         }
     }
@@ -98,7 +99,7 @@ Page {
         bottomMargin: 24
         spacing: 12
         clip: true
-        model: state.status === PaperListScreenState.Ready ? state.papers : []
+        model: screenState.status === PaperListScreenState.Ready ? screenState.papers : []
         ScrollBar.vertical: ScrollBar {}
 
         delegate: Item {
@@ -107,8 +108,8 @@ Page {
             Rectangle {
                 id: card
                 readonly property color yearColor: modelData.yearColor
-                x: Math.max(16, (list.width - width) / 2)
-                width: Math.min(list.width - 32, 760)
+                x: page.cardX
+                width: page.cardWidth
                 height: 92
                 radius: 16
                 color: ZorvaneTheme.card
@@ -175,11 +176,11 @@ Page {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: state.openPaper(modelData.id)
+                    onClicked: screenState.openPaper(modelData.id)
                 }
                 Accessible.role: Accessible.Button
                 Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
-                Accessible.onPressAction: state.openPaper(modelData.id)
+                Accessible.onPressAction: screenState.openPaper(modelData.id)
             }
         }
     }
@@ -187,7 +188,7 @@ Page {
     // Empty page below the bar.
     Column {
         objectName: "paperListEmpty"
-        visible: state.status === PaperListScreenState.Empty
+        visible: screenState.status === PaperListScreenState.Empty
         anchors.centerIn: parent
         anchors.verticalCenterOffset: 40
         width: Math.min(page.width - 48, 420)
@@ -215,7 +216,7 @@ Page {
         Label {
             objectName: "paperListEmptyText"
             width: parent.width
-            text: state.emptyText
+            text: screenState.emptyText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: ZorvaneTheme.muted
@@ -224,9 +225,9 @@ Page {
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go Back"
-            icon.source: ""
-            highlighted: true
-            Material.background: ZorvaneTheme.brandViolet
+            leftPadding: 24; rightPadding: 28
+            implicitHeight: 46
+            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
             contentItem: Row {
                 spacing: 6
                 Label { text: "arrow_back"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
@@ -248,20 +249,17 @@ Page {
             GradientStop { position: 0; color: ZorvaneTheme.brandViolet }
             GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
         }
-        RoundButton {
-            x: 8; y: 8
-            flat: true
-            text: "arrow_back"
-            font.family: ZorvaneTheme.iconFontFamily
-            font.pixelSize: 22
-            Material.foreground: "white"
+        IconButton {
+            x: 10; y: 10
+            glyph: "arrow_back"
+            tint: "white"
             onClicked: Navigator.pop()
             Accessible.name: "Back"
         }
         Label {
             readonly property real t: (page.barHeight - 64) / 56
             anchors.left: parent.left
-            anchors.leftMargin: 64 - 40 * t
+            anchors.leftMargin: 64 + (page.cardX - 64) * t
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.bottom: parent.bottom

@@ -15,10 +15,12 @@ Page {
 
     readonly property color ink: ZorvaneTheme.darkText
     readonly property color grey: "#7A7F93"
-    readonly property real contentWidth: Math.min(width - 32, 880)
+    readonly property real columnWidth: Math.min(width - 32, 880)
 
-    PracticeHubScreenState { id: state }
-    Component.onCompleted: state.start()
+    PracticeHubScreenState { id: screenState }
+    readonly property alias hubState: screenState
+    function openUniversitySheet() { sheet.open() }
+    Component.onCompleted: screenState.start()
 
     Flickable {
         id: flick
@@ -53,8 +55,8 @@ Page {
                     color: Qt.rgba(1, 1, 1, 0.10)
                 }
                 Column {
-                    x: (parent.width - hub.contentWidth) / 2
-                    width: hub.contentWidth
+                    x: (parent.width - hub.columnWidth) / 2
+                    width: hub.columnWidth
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 40
                     spacing: 6
@@ -76,7 +78,7 @@ Page {
 
             Column {
                 x: (parent.width - width) / 2
-                width: hub.contentWidth
+                width: hub.columnWidth
                 topPadding: 0
                 spacing: 18
 
@@ -85,12 +87,13 @@ Page {
                     id: choices
                     objectName: "examChoices"
                     width: parent.width
+                    height: 68
                     spacing: 12
                     Repeater {
-                        model: state.examChoices
+                        model: screenState.examChoices
                         Rectangle {
                             id: tile
-                            readonly property bool selected: state.selectedExam === modelData.name
+                            readonly property bool selected: screenState.selectedExam === modelData.name
                             width: (choices.width - 3 * choices.spacing) / 4
                             height: 96
                             y: -28
@@ -133,21 +136,20 @@ Page {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: state.switchExam(modelData.name)
+                                onClicked: screenState.switchExam(modelData.name)
                             }
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.name
-                            Accessible.onPressAction: state.switchExam(modelData.name)
+                            Accessible.onPressAction: screenState.switchExam(modelData.name)
                         }
                     }
                 }
-                Item { width: 1; height: 1; visible: true }
 
                 // ---- University selector -------------------------------------
                 Rectangle {
                     id: selector
                     objectName: "universitySelector"
-                    visible: state.showUniversitySelector
+                    visible: screenState.showUniversitySelector
                     width: parent.width
                     height: 62
                     radius: 16
@@ -199,8 +201,11 @@ Page {
                     color: hub.ink
                     font.pixelSize: 15
                     leftPadding: 48
-                    text: state.searchText
-                    onTextEdited: state.searchText = text
+                    topPadding: 0
+                    bottomPadding: 0
+                    verticalAlignment: TextInput.AlignVCenter
+                    text: screenState.searchText
+                    onTextEdited: screenState.searchText = text
                     Accessible.name: "Search subjects"
                     background: Rectangle {
                         radius: ZorvaneTheme.fieldRadius
@@ -222,8 +227,8 @@ Page {
                 Rectangle {
                     id: mock
                     objectName: "mockCard"
-                    readonly property bool utme: state.mockCard === PracticeHubScreenState.UtmeMockCard
-                    visible: state.mockCard !== PracticeHubScreenState.NoMockCard
+                    readonly property bool utme: screenState.mockCard === PracticeHubScreenState.UtmeMockCard
+                    visible: screenState.mockCard !== PracticeHubScreenState.NoMockCard
                     width: parent.width
                     height: 88
                     radius: 20
@@ -278,18 +283,18 @@ Page {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: state.tapMockCard()
+                        onClicked: screenState.tapMockCard()
                     }
                     Accessible.role: Accessible.Button
                     Accessible.name: mock.utme ? "UTME Mock Exam (4 Subjects)" : "Post-UTME Mock"
-                    Accessible.onPressAction: state.tapMockCard()
+                    Accessible.onPressAction: screenState.tapMockCard()
                 }
 
                 // ---- Subjects ------------------------------------------------
                 Label {
                     objectName: "subjectHeading"
                     topPadding: 4
-                    text: state.subjectHeading
+                    text: screenState.subjectHeading
                     font.pixelSize: 19
                     font.weight: Font.Bold
                     color: hub.ink
@@ -298,7 +303,7 @@ Page {
                 Item {
                     width: parent.width
                     height: 120
-                    visible: state.subjectsStatus === PracticeHubScreenState.SubjectsLoading
+                    visible: screenState.subjectsStatus === PracticeHubScreenState.SubjectsLoading
                     BusyIndicator {
                         anchors.centerIn: parent
                         running: parent.visible
@@ -310,7 +315,7 @@ Page {
                     objectName: "subjectsMessage"
                     width: parent.width
                     visible: text !== ""
-                    text: state.subjectsMessage
+                    text: screenState.subjectsMessage
                     horizontalAlignment: Text.AlignHCenter
                     topPadding: 24
                     bottomPadding: 24
@@ -326,14 +331,14 @@ Page {
                     columns: 2
                     spacing: 12
                     Repeater {
-                        model: state.visibleSubjects
+                        model: screenState.visibleSubjects
                         Rectangle {
                             id: subjectTile
                             width: (grid.width - grid.spacing) / 2
                             height: 64
                             radius: 16
                             color: "white"
-                            border.color: tileMouse.containsMouse ? state.accentColor : "#E6E8F0"
+                            border.color: tileMouse.containsMouse ? screenState.accentColor : "#E6E8F0"
                             RowLayout {
                                 anchors.fill: parent
                                 anchors.leftMargin: 14
@@ -341,7 +346,7 @@ Page {
                                 spacing: 12
                                 Rectangle {
                                     width: 5; height: 28; radius: 3
-                                    color: state.accentColor
+                                    color: screenState.accentColor
                                 }
                                 Label {
                                     Layout.fillWidth: true
@@ -364,11 +369,11 @@ Page {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: state.openSubject(modelData)
+                                onClicked: screenState.openSubject(modelData)
                             }
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData
-                            Accessible.onPressAction: state.openSubject(modelData)
+                            Accessible.onPressAction: screenState.openSubject(modelData)
                         }
                     }
                 }
@@ -434,13 +439,13 @@ Page {
                 Layout.fillHeight: true
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: state.universitiesPending
+                    running: screenState.universitiesPending
                     visible: running
                 }
                 Label {
                     objectName: "noUniversities"
                     anchors.centerIn: parent
-                    visible: !state.universitiesPending && state.universities.length === 0
+                    visible: !screenState.universitiesPending && screenState.universities.length === 0
                     text: "No universities available at the moment."
                     color: hub.grey
                     font.pixelSize: 15
@@ -448,13 +453,13 @@ Page {
                 ListView {
                     anchors.fill: parent
                     clip: true
-                    visible: !state.universitiesPending
-                    model: state.universities
+                    visible: !screenState.universitiesPending
+                    model: screenState.universities
                     ScrollBar.vertical: ScrollBar {}
                     delegate: ItemDelegate {
                         width: ListView.view.width
                         height: 56
-                        onClicked: state.chooseUniversity(modelData)
+                        onClicked: screenState.chooseUniversity(modelData)
                         Accessible.name: modelData
                         contentItem: RowLayout {
                             spacing: 12
