@@ -20,6 +20,11 @@ Page {
     Component.onCompleted: screenState.load()
 
     readonly property bool hasBar: screenState.status === PaperListScreenState.Ready || screenState.status === PaperListScreenState.Empty
+    // Service text shown inside styled text must not be read as markup.
+    function escaped(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
     readonly property real cardWidth: Math.min(width - 32, 760)
     readonly property real cardX: Math.max(16, (width - cardWidth) / 2)
     readonly property real barHeight: Math.max(64, 120 - Math.max(0, list.contentY - list.originY))
@@ -131,7 +136,8 @@ Page {
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         color: ZorvaneTheme.onSurface
-                        text: page.examBody + " <font color=\"#2196F3\">" + modelData.year + "</font> - " + modelData.paperType
+                        text: page.escaped(page.examBody) + " <font color=\"#2196F3\">" + modelData.year + "</font> - "
+                              + page.escaped(modelData.paperType)
                         Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
                     }
                     Row {
