@@ -31,7 +31,15 @@ ApplicationWindow {
         "gate": "features/auth/AuthGate.qml",
         "login": "features/auth/LoginScreen.qml",
         "register": "features/auth/RegisterScreen.qml",
-        "shell": "features/shell/AppShell.qml"
+        "shell": "features/shell/AppShell.qml",
+        "practice": "features/practice/PracticeHubScreen.qml",
+        "paperList": "features/exam/PaperListScreen.qml",
+        "examLoader": "features/exam/ExamLoaderScreen.qml",
+        "examIntro": "features/exam/ExamIntroScreen.qml",
+        "exam": "features/exam/session/ExamScreen.qml",
+        "examResult": "features/exam/session/ExamResultPending.qml",
+        "theoryResult": "features/exam/session/ExamResultPending.qml",
+        "examDashboard": "features/exam/session/ExamDashboardPending.qml"
     })
 
     function routeUrl(route) {

@@ -2,6 +2,8 @@
 
 #include "core/json/json_text.h"
 #include "core/json/ordered_map.h"
+#include "core/models/exam_info.h"
+#include "core/models/paper.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -86,6 +88,17 @@ public:
     static QCoro::Task<void> registerAccount(QString email, QString name, QString password, QString phone);
     // GET /api/student/attempts?limit=200: the rows of "data" as received.
     static QCoro::Task<std::vector<Json>> studentAttempts();
+    // The catalogue. The first four keep their last good answer on the device
+    // and answer from it when the service cannot be had.
+    static QCoro::Task<QStringList> fetchSubjects(QString examBody);
+    static QCoro::Task<std::vector<PaperPtr>> fetchSubPapers(QString subject, QString examBody);
+    static QCoro::Task<PaperPtr> fetchPaper(qint64 paperId);
+    static QCoro::Task<std::vector<Json>> fetchPaperAssets(qint64 paperId);
+    // Never fails: nothing when the line cannot be had.
+    static QCoro::Task<std::optional<ExamBodyResponse>> getExamBody(qint64 paperId);
+
+    // GET /api/post-utme/patterns: university key -> pattern, in the service's order.
+    static QCoro::Task<Json> fetchPostUtmePatterns();
 };
 
 class AnalyticService

@@ -33,10 +33,8 @@ Page {
             heading: "Home"
             detail: "Your dashboard will appear here."
         }
-        PlaceholderPage {
+        PracticeHubScreen {
             objectName: "practiceTab"
-            heading: "Practice"
-            detail: "Pick an exam and a subject here soon."
         }
         PlaceholderPage {
             objectName: "analyticsTab"

@@ -8,6 +8,7 @@
 #include "core/session/app_session.h"
 
 #include <QCoroSignal>
+#include <algorithm>
 #include <QJsonDocument>
 #include <cstdio>
 
@@ -315,7 +316,7 @@ QCoro::Task<void> ExamScreenState::startUp()
         const Json &s = *saved;
         const int n = questionCount();
         // A saved position outside this paper (it may have changed) is brought into range.
-        m_currentIndex = int(qBound<qint64>(0, json::readInt(json::at(s, "currentIndex"), 0), n - 1));
+        m_currentIndex = int(std::clamp<qint64>(json::readInt(json::at(s, "currentIndex"), 0), 0, n - 1));
         if (auto r = json::intOf(json::at(s, "remainingSeconds")))
             m_remainingSeconds = qMax<qint64>(0, *r);
         m_answers.clear();

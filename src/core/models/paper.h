@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/json/json_text.h"
+#include "core/json/ordered_map.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zorvane {
+
+// Question number -> chosen option letter, in the order the answers were given.
+using AnswerMap = OrderedMap<qint64, QString>;
+
+// One question paper. Question records stay exactly as the service sent them;
+// every reader looks their keys up leniently.
+class Paper
+{
+public:
+    qint64 id = 0;
+    QString examBody = QStringLiteral("Unknown");
+    QString subject = QStringLiteral("Unknown");
+    // Always present on a parsed paper; only derived papers leave it out.
+    std::optional<QString> paperType = QStringLiteral("Objective");
+    qint64 year = 0;
+    qint64 durationMinutes = 40;
+    std::vector<Json> questions;
+    QStringList sourceImages;
+
+    // Accepts the service's document shapes (paper fields in "meta" or at the top,
+    // sections in "content" or at the top) and throws FormatError on a document
+    // whose structure or field types cannot be a paper.
+    static Paper fromJson(const Json &document);
+
+    // Correct answers: only "A" to "E", compared exactly with the record's "answer".
+    int calculateScore(const AnswerMap &answers) const;
+};
+
+// Screens hand one loaded paper on to the next without copying its questions.
+using PaperPtr = std::shared_ptr<const Paper>;
+
+// The topic of a question record: first of "topics", else "topic", else "General".
+QString questionTopic(const Json &record);
+
+} // namespace zorvane

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import Zorvane
+
+// A small exam-body tile: icon on a tinted circle, title and subtitle.
+Item {
+    id: card
+    property string title: ""
+    property string subtitle: ""
+    property string icon: "school"
+    property color color: ZorvaneTheme.primary
+    signal tapped()
+
+    implicitWidth: 120
+    implicitHeight: 124
+    width: Math.min(implicitWidth, 120)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: ZorvaneTheme.card
+        border.color: mouse.containsMouse ? card.color : ZorvaneTheme.outline
+        border.width: 1
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: card.tapped()
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 6
+        Rectangle {
+            width: 40; height: 40; radius: 20
+            color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.10)
+            Label {
+                anchors.centerIn: parent
+                text: card.icon
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 22
+                color: card.color
+            }
+        }
+        Label {
+            width: parent.width
+            text: card.title
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: ZorvaneTheme.onSurface
+        }
+        Label {
+            width: parent.width
+            text: card.subtitle
+            font.pixelSize: 10
+            elide: Text.ElideRight
+            color: ZorvaneTheme.muted
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
+    }
+}

@@ -1,0 +1,283 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// The past papers of one subject within one exam body.
+Page {
+    id: page
+    objectName: "paperListScreen"
+    property string examBody: ""
+    property string subject: ""
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+
+    PaperListScreenState {
+        id: screenState
+        examBody: page.examBody
+        subject: page.subject
+    }
+    Component.onCompleted: screenState.load()
+
+    readonly property bool hasBar: screenState.status === PaperListScreenState.Ready || screenState.status === PaperListScreenState.Empty
+    // Service text shown inside styled text must not be read as markup.
+    function escaped(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
+    readonly property real cardWidth: Math.min(width - 32, 760)
+    readonly property real cardX: Math.max(16, (width - cardWidth) / 2)
+    readonly property real barHeight: Math.max(64, 120 - Math.max(0, list.contentY - list.originY))
+
+    // ---- Loading and failure: a plain page with a way back --------------------
+    IconButton {
+        visible: !page.hasBar
+        x: 12; y: 12
+        glyph: "arrow_back"
+        onClicked: Navigator.pop()
+        Accessible.name: "Back"
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: screenState.status === PaperListScreenState.Loading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading papers"
+    }
+
+    Column {
+        objectName: "paperListError"
+        visible: screenState.status === PaperListScreenState.Failed
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        spacing: 12
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 88; height: 88; radius: 44
+            color: Qt.rgba(0.96, 0.26, 0.21, 0.10)
+            Label {
+                anchors.centerIn: parent
+                text: "wifi_off"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 44
+                color: "#E53935"
+            }
+        }
+        Label {
+            width: parent.width
+            text: "Connection Error"
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.onSurface
+        }
+        Label {
+            objectName: "paperListErrorText"
+            width: parent.width
+            text: screenState.errorText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.muted
+            Accessible.name: text
+        }
+        Item { width: 1; height: 4 }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Try Again"
+            leftPadding: 28; rightPadding: 28
+            implicitHeight: 46
+            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
+            contentItem: Label { text: "Try Again"; color: "white"; font.pixelSize: 15; font.weight: Font.DemiBold; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            onClicked: screenState.load()
+            Accessible.name: text
+        }
+    }
+
+    // ---- Papers, under a title bar that shrinks to a pinned strip -------------
+    ListView {
+        id: list
+        objectName: "paperList"
+        visible: page.hasBar
+        anchors.fill: parent
+        topMargin: 120 + 16
+        bottomMargin: 24
+        spacing: 12
+        clip: true
+        model: screenState.status === PaperListScreenState.Ready ? screenState.papers : []
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Item {
+            width: list.width
+            height: card.height
+            Rectangle {
+                id: card
+                readonly property color yearColor: modelData.yearColor
+                x: page.cardX
+                width: page.cardWidth
+                height: 92
+                radius: 16
+                color: ZorvaneTheme.card
+                border.color: yearColor
+                border.width: 1.2
+
+                Rectangle {
+                    width: 6; radius: 3
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 14 }
+                    color: card.yearColor
+                }
+                Column {
+                    anchors { left: parent.left; leftMargin: 34; right: chevron.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 10
+                    Label {
+                        width: parent.width
+                        textFormat: Text.StyledText
+                        elide: Text.ElideRight
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: ZorvaneTheme.onSurface
+                        text: page.escaped(page.examBody) + " <font color=\"#2196F3\">" + modelData.year + "</font> - "
+                              + page.escaped(modelData.paperType)
+                        Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
+                    }
+                    Row {
+                        spacing: 8
+                        Repeater {
+                            model: [["timer", modelData.durationMinutes + " Mins"], ["help_outline", modelData.questionCount + " Ques"]]
+                            Rectangle {
+                                height: 26
+                                width: tagRow.implicitWidth + 16
+                                radius: 8
+                                color: ZorvaneTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : "#F0F1F5"
+                                Row {
+                                    id: tagRow
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: modelData[0]
+                                        font.family: ZorvaneTheme.iconFontFamily
+                                        font.pixelSize: 15
+                                        color: ZorvaneTheme.muted
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: modelData[1]
+                                        font.pixelSize: 12
+                                        color: ZorvaneTheme.muted
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                Label {
+                    id: chevron
+                    anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                    text: "chevron_right"
+                    font.family: ZorvaneTheme.iconFontFamily
+                    font.pixelSize: 26
+                    color: ZorvaneTheme.muted
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: screenState.openPaper(modelData.id)
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
+                Accessible.onPressAction: screenState.openPaper(modelData.id)
+            }
+        }
+    }
+
+    // Empty page below the bar.
+    Column {
+        objectName: "paperListEmpty"
+        visible: screenState.status === PaperListScreenState.Empty
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: 40
+        width: Math.min(page.width - 48, 420)
+        spacing: 14
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 96; height: 96; radius: 48
+            color: ZorvaneTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : "#ECEDF3"
+            Label {
+                anchors.centerIn: parent
+                text: "menu_book"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 46
+                color: ZorvaneTheme.muted
+            }
+        }
+        Label {
+            width: parent.width
+            text: "No Papers Available"
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.onSurface
+        }
+        Label {
+            objectName: "paperListEmptyText"
+            width: parent.width
+            text: screenState.emptyText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: ZorvaneTheme.muted
+            Accessible.name: text
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Go Back"
+            leftPadding: 24; rightPadding: 28
+            implicitHeight: 46
+            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
+            contentItem: Row {
+                spacing: 6
+                Label { text: "arrow_back"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: "Go Back"; color: "white"; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+            }
+            onClicked: Navigator.pop()
+            Accessible.name: "Go Back"
+        }
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "paperListBar"
+        visible: page.hasBar
+        width: parent.width
+        height: page.barHeight
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: ZorvaneTheme.brandViolet }
+            GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
+        }
+        IconButton {
+            x: 10; y: 10
+            glyph: "arrow_back"
+            tint: "white"
+            onClicked: Navigator.pop()
+            Accessible.name: "Back"
+        }
+        Label {
+            readonly property real t: (page.barHeight - 64) / 56
+            anchors.left: parent.left
+            anchors.leftMargin: 64 + (page.cardX - 64) * t
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 18 + 2 * t
+            text: page.subject
+            color: "white"
+            elide: Text.ElideRight
+            font.pixelSize: 20 + 6 * t
+            font.weight: Font.Bold
+            Accessible.name: text
+        }
+    }
+
+    NoticeHost { active: page.visible }
+}

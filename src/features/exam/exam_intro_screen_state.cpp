@@ -1,0 +1,101 @@
+#include "exam_intro_screen_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
+#include "core/services/api_service.h"
+#include "core/widgets/notices.h"
+
+#include <QPointer>
+
+namespace zorvane {
+
+ExamIntroScreenState::ExamIntroScreenState(QObject *parent) : QObject(parent) {}
+
+void ExamIntroScreenState::setPaper(const PaperRef &paper)
+{
+    if (m_paper == paper)
+        return;
+    m_paper = paper;
+    emit paperChanged();
+}
+
+QString ExamIntroScreenState::title() const
+{
+    if (!m_paper.valid())
+        return QString();
+    return m_paper.subject() + QStringLiteral(" • ") + m_paper.examBody() + QStringLiteral(" • ")
+           + QString::number(m_paper.year());
+}
+
+QString ExamIntroScreenState::cannotStartText() const
+{
+    return QStringLiteral("This paper has no questions yet, so it cannot be started.");
+}
+
+void ExamIntroScreenState::setMockMode(bool on)
+{
+    if (m_mockMode == on)
+        return;
+    m_mockMode = on;
+    emit mockModeChanged();
+}
+
+QString ExamIntroScreenState::modeLine() const
+{
+    return m_mockMode ? QStringLiteral("Mock Mode: avoid quitting. Treat this like the real exam.")
+                      : QStringLiteral("Practice Mode: feel free to review and learn at your pace.");
+}
+
+QString ExamIntroScreenState::startLabel() const
+{
+    return m_mockMode ? QStringLiteral("START MOCK EXAM") : QStringLiteral("START PRACTICE");
+}
+
+void ExamIntroScreenState::setDownloading(bool on)
+{
+    if (m_downloading == on)
+        return;
+    m_downloading = on;
+    emit downloadingChanged();
+}
+
+void ExamIntroScreenState::downloadForOffline()
+{
+    download();
+}
+
+QCoro::Task<void> ExamIntroScreenState::download()
+{
+    if (m_downloading || !m_paper.valid())
+        co_return;
+    QPointer<ExamIntroScreenState> guard(this);
+    setDownloading(true);
+    const qint64 id = m_paper.id();
+    std::optional<QString> failure;
+    try {
+        // Both write the device cache as they go.
+        co_await ApiService::fetchPaper(id);
+        co_await ApiService::fetchPaperAssets(id);
+    } catch (const std::exception &e) {
+        failure = displayText(e);
+    }
+    if (!guard)
+        co_return;
+    if (m_shown)
+        Notices::instance()->show(failure ? QStringLiteral("Could not download now: ") + *failure
+                                          : QStringLiteral("Saved for offline use ✅"),
+                                  4000);
+    setDownloading(false);
+}
+
+void ExamIntroScreenState::startExam()
+{
+    if (!canStart()) {
+        Notices::instance()->show(cannotStartText());
+        return;
+    }
+    Navigator::instance()->replace(QStringLiteral("exam"), {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
+                                                            {QStringLiteral("mockMode"), m_mockMode}});
+}
+
+} // namespace zorvane

@@ -1,0 +1,63 @@
+#include "exam_loader_screen_state.h"
+
+#include "core/models/paper_ref.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
+#include "core/services/api_service.h"
+#include "core/services/paper_asset_store.h"
+#include "core/widgets/notices.h"
+
+#include <QPointer>
+#include <QtDebug>
+
+namespace zorvane {
+
+ExamLoaderScreenState::ExamLoaderScreenState(QObject *parent) : QObject(parent) {}
+
+void ExamLoaderScreenState::setPaperId(qint64 id)
+{
+    if (m_paperId == id)
+        return;
+    m_paperId = id;
+    emit paperIdChanged();
+}
+
+void ExamLoaderScreenState::start()
+{
+    loadPaper();
+}
+
+QCoro::Task<void> ExamLoaderScreenState::loadPaper()
+{
+    QPointer<ExamLoaderScreenState> guard(this);
+    const qint64 id = m_paperId;
+    PaperPtr paper;
+    try {
+        paper = co_await ApiService::fetchPaper(id);
+    } catch (const std::exception &) {
+        paper.reset();
+    }
+    if (!guard || !m_shown)
+        co_return;
+    if (!paper) {
+        Notices::instance()->show(QStringLiteral("Failed to load exam paper"));
+        Navigator::instance()->pop();
+        co_return;
+    }
+    std::optional<QString> assetsFailure;
+    try {
+        PaperAssetStore::setAssets(id, co_await ApiService::fetchPaperAssets(id));
+    } catch (const std::exception &e) {
+        assetsFailure = textFormOf(e);
+    }
+    if (assetsFailure) {
+        // The exam goes on without images.
+        qDebug().noquote() << QStringLiteral("fetchPaperAssets failed: ") + *assetsFailure;
+        PaperAssetStore::setAssets(id, {});
+    }
+    if (!guard || !m_shown)
+        co_return;
+    Navigator::instance()->replace(QStringLiteral("examIntro"), {{QStringLiteral("paper"), QVariant::fromValue(PaperRef(paper))}});
+}
+
+} // namespace zorvane

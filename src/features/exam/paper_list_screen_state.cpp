@@ -1,0 +1,87 @@
+#include "paper_list_screen_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
+#include "core/services/api_service.h"
+
+#include <QPointer>
+
+namespace zorvane {
+
+PaperListScreenState::PaperListScreenState(QObject *parent) : QObject(parent) {}
+
+void PaperListScreenState::setExamBody(const QString &v)
+{
+    if (m_examBody == v)
+        return;
+    m_examBody = v;
+    emit argsChanged();
+}
+
+void PaperListScreenState::setSubject(const QString &v)
+{
+    if (m_subject == v)
+        return;
+    m_subject = v;
+    emit argsChanged();
+}
+
+QString PaperListScreenState::emptyText() const
+{
+    return QStringLiteral("We haven't uploaded any past papers for ") + m_subject
+           + QStringLiteral(" yet. Please check back later!");
+}
+
+QColor PaperListScreenState::yearColor(qint64 year)
+{
+    static const QColor colours[] = {QColor(0xFF2196F3u), QColor(0xFF4CAF50u), QColor(0xFFFF9800u),
+                                     QColor(0xFF9C27B0u), QColor(0xFFF44336u)};
+    return colours[((year % 5) + 5) % 5];
+}
+
+void PaperListScreenState::load()
+{
+    fetch();
+}
+
+QCoro::Task<void> PaperListScreenState::fetch()
+{
+    QPointer<PaperListScreenState> guard(this);
+    // Only the newest request may draw; an older one finishing late is dropped.
+    const int generation = ++m_generation;
+    m_status = Loading;
+    m_errorText.clear();
+    emit changed();
+    const QString subject = m_subject;
+    const QString examBody = m_examBody;
+    try {
+        const std::vector<PaperPtr> papers = co_await ApiService::fetchSubPapers(subject, examBody);
+        if (!guard || generation != m_generation)
+            co_return;
+        m_papers.clear();
+        for (const PaperPtr &p : papers) {
+            QVariantMap row;
+            row[QStringLiteral("id")] = p->id;
+            row[QStringLiteral("year")] = p->year;
+            row[QStringLiteral("paperType")] = p->paperType.value_or(QString());
+            row[QStringLiteral("durationMinutes")] = p->durationMinutes;
+            row[QStringLiteral("questionCount")] = int(p->questions.size());
+            row[QStringLiteral("yearColor")] = yearColor(p->year);
+            m_papers << row;
+        }
+        m_status = m_papers.isEmpty() ? Empty : Ready;
+    } catch (const std::exception &e) {
+        if (!guard || generation != m_generation)
+            co_return;
+        m_errorText = displayText(e);
+        m_status = Failed;
+    }
+    emit changed();
+}
+
+void PaperListScreenState::openPaper(qint64 paperId)
+{
+    Navigator::instance()->push(QStringLiteral("examLoader"), {{QStringLiteral("paperId"), paperId}});
+}
+
+} // namespace zorvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zorvane {
+
+// The papers of one subject within one exam body.
+class PaperListScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString examBody READ examBody WRITE setExamBody NOTIFY argsChanged)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY argsChanged)
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QVariantList papers READ papers NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY argsChanged)
+
+public:
+    enum Status { Loading, Failed, Empty, Ready };
+    Q_ENUM(Status)
+
+    explicit PaperListScreenState(QObject *parent = nullptr);
+
+    QString examBody() const { return m_examBody; }
+    void setExamBody(const QString &v);
+    QString subject() const { return m_subject; }
+    void setSubject(const QString &v);
+    Status status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    QVariantList papers() const { return m_papers; }
+    QString emptyText() const;
+
+    // Starts a request for the list; "Try Again" starts a new one.
+    Q_INVOKABLE void load();
+    QCoro::Task<void> fetch();
+    Q_INVOKABLE void openPaper(qint64 paperId);
+
+    // The year modulo 5 picks blue, green, orange, purple or red.
+    Q_INVOKABLE static QColor yearColor(qint64 year);
+
+signals:
+    void argsChanged();
+    void changed();
+
+private:
+    QString m_examBody;
+    QString m_subject;
+    Status m_status = Loading;
+    QString m_errorText;
+    QVariantList m_papers;
+    int m_generation = 0;
+};
+
+} // namespace zorvane

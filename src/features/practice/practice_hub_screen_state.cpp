@@ -1,0 +1,168 @@
+#include "practice_hub_screen_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/widgets/notices.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+
+const QString kPostUtme = QStringLiteral("POST-UTME");
+
+} // namespace
+
+PracticeHubScreenState::PracticeHubScreenState(QObject *parent) : QObject(parent) {}
+
+QVariantList PracticeHubScreenState::examChoices() const
+{
+    // Names go to the service as written, hyphen included.
+    auto item = [](const char *name, const char *icon, quint32 argb) {
+        return QVariantMap{{QStringLiteral("name"), QString::fromLatin1(name)},
+                           {QStringLiteral("icon"), QString::fromLatin1(icon)},
+                           {QStringLiteral("color"), QColor::fromRgba(argb)}};
+    };
+    return {item("UTME", "school", 0xFF3538E5u), item("POST-UTME", "account_balance", 0xFFFB8C00u),
+            item("WAEC", "menu_book", 0xFFE51EB4u), item("NECO", "edit_note", 0xFF43A047u)};
+}
+
+QColor PracticeHubScreenState::accentColor() const
+{
+    return m_selectedExam == kPostUtme ? QColor(0xFFFB8C00u) : QColor(0xFF6A11CBu);
+}
+
+PracticeHubScreenState::MockCard PracticeHubScreenState::mockCard() const
+{
+    if (m_selectedExam == QLatin1String("UTME"))
+        return UtmeMockCard;
+    if (m_selectedExam == kPostUtme)
+        return PostUtmeMockCard;
+    return NoMockCard;
+}
+
+void PracticeHubScreenState::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    emit subjectsChanged();
+}
+
+QStringList PracticeHubScreenState::visibleSubjects() const
+{
+    if (m_subjectsStatus != SubjectsLoaded)
+        return {};
+    const QString query = m_searchText.trimmed().toLower();
+    if (query.isEmpty())
+        return m_subjects;
+    QStringList out;
+    for (const QString &s : m_subjects)
+        if (s.toLower().contains(query))
+            out << s;
+    return out;
+}
+
+QString PracticeHubScreenState::subjectsMessage() const
+{
+    switch (m_subjectsStatus) {
+    case SubjectsLoading:
+        return QString();
+    case SubjectsFailed:
+        return QStringLiteral("Something went wrong");
+    case SubjectsLoaded:
+        break;
+    }
+    if (m_subjects.isEmpty())
+        return QStringLiteral("No subjects found.");
+    if (visibleSubjects().isEmpty())
+        return QStringLiteral("Search returned no results.");
+    return QString();
+}
+
+void PracticeHubScreenState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadSubjects();
+    loadUniversities();
+}
+
+void PracticeHubScreenState::switchExam(const QString &name)
+{
+    m_selectedExam = name;
+    emit selectedExamChanged();
+    loadSubjects();
+}
+
+QCoro::Task<void> PracticeHubScreenState::loadSubjects()
+{
+    QPointer<PracticeHubScreenState> guard(this);
+    // The newest request owns the list; an answer for an earlier exam is dropped.
+    const int generation = ++m_generation;
+    m_subjectsStatus = SubjectsLoading;
+    m_subjects.clear();
+    emit subjectsChanged();
+    const QString exam = m_selectedExam;
+    QStringList subjects;
+    bool failed = false;
+    try {
+        subjects = co_await ApiService::fetchSubjects(exam);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    m_subjects = subjects;
+    m_subjectsStatus = failed ? SubjectsFailed : SubjectsLoaded;
+    emit subjectsChanged();
+}
+
+QCoro::Task<void> PracticeHubScreenState::loadUniversities()
+{
+    QPointer<PracticeHubScreenState> guard(this);
+    QStringList keys;
+    try {
+        const Json patterns = co_await ApiService::fetchPostUtmePatterns();
+        for (auto it = patterns.begin(); it != patterns.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        std::sort(keys.begin(), keys.end());
+    } catch (const std::exception &) {
+        keys.clear();
+    }
+    if (!guard)
+        co_return;
+    m_universities = keys;
+    m_universitiesPending = false;
+    emit universitiesChanged();
+}
+
+void PracticeHubScreenState::openSubject(const QString &subject)
+{
+    Navigator::instance()->push(QStringLiteral("paperList"),
+                                {{QStringLiteral("examBody"), m_selectedExam}, {QStringLiteral("subject"), subject}});
+}
+
+void PracticeHubScreenState::tapMockCard()
+{
+    switch (mockCard()) {
+    case UtmeMockCard:
+        Notices::instance()->show(QStringLiteral("The UTME mock setup is coming soon."));
+        break;
+    case PostUtmeMockCard:
+        Notices::instance()->show(QStringLiteral("Please select a university first"), 4000);
+        break;
+    case NoMockCard:
+        break;
+    }
+}
+
+void PracticeHubScreenState::chooseUniversity(const QString &key)
+{
+    Notices::instance()->show(QStringLiteral("The Post-UTME mock setup for ") + key + QStringLiteral(" is coming soon."));
+}
+
+} // namespace zorvane

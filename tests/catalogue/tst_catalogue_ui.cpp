@@ -1,0 +1,148 @@
+// Loads the real interface offscreen and walks hub -> paper list -> loader ->
+// intro -> exam, failing on any QML warning along the way.
+#include "core/app/app_setup.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/token_store.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+using namespace zorvane;
+using zorvane::test::ScriptedServer;
+
+class TstCatalogueUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        app::loadFonts();
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        m_env = std::make_unique<test::TestEnv>();
+        m_server = std::make_unique<ScriptedServer>();
+        QVERIFY(m_server->listen());
+        ApiService::setOrigin(m_server->origin());
+        test::await(TokenStore::save(QStringLiteral("tok")));
+        m_server->onJson("GET", "/api/subjects/UTME", 200, R"(["Physics","Mathematics"])");
+        m_server->onJson("GET", "/api/post-utme/patterns", 200, R"({"UNIZOR":{}})");
+    }
+    void cleanup()
+    {
+        m_engine.reset();
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void road()
+    {
+        m_server->onJson("GET", "/api/papers/subject/Physics/UTME", 200, R"([{"id":21,"year":2020,"duration_minutes":25}])");
+        m_server->onJson("GET", "/api/paper/21", 200,
+                         R"({"meta":{"id":21,"exam_body":"UTME","subject":"Physics","year":2020},"sections":[{"questions":[{"number":1}]}]})");
+        m_server->onJson("GET", "/api/paper/21/paper_assets", 200, R"({"assets":[]})");
+        QQuickWindow *window = load();
+        QVERIFY(window);
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll(QStringLiteral("practice"));
+        QTRY_VERIFY(find(window, "practiceHubScreen"));
+        // Two tiles plus the repeater itself.
+        QTRY_COMPARE(find(window, "subjectGrid")->childItems().size(), 3);
+
+        nav->push(QStringLiteral("paperList"), {{"examBody", "UTME"}, {"subject", "Physics"}});
+        QTRY_VERIFY(visible(window, "paperListBar"));
+        nav->push(QStringLiteral("examLoader"), {{"paperId", 21}});
+        QTRY_VERIFY(visible(window, "examIntroTitle"));
+        QCOMPARE(find(window, "examIntroTitle")->property("text").toString(), QStringLiteral("Physics • UTME • 2020"));
+        QVERIFY(!find(window, "cannotStart")->property("visible").toBool());
+        QCOMPARE(nav->routes(), (QStringList{"practice", "paperList", "examIntro"}));
+
+        QMetaObject::invokeMethod(find(window, "startButton"), "clicked");
+        QTRY_VERIFY(find(window, "examScreenPending"));
+        QCOMPARE(nav->routes(), (QStringList{"practice", "paperList", "exam"}));
+    }
+
+    void listPages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << 200 << QByteArray("[]") << "paperListEmptyText"
+                               << "We haven't uploaded any past papers for Physics yet. Please check back later!";
+        QTest::newRow("error") << 500 << QByteArray(R"({"message":"Server exploded"})") << "paperListErrorText" << "Server exploded";
+    }
+    void listPages()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, page);
+        m_server->onJson("GET", "/api/papers/subject/Physics/WAEC", status, body);
+        QQuickWindow *window = load();
+        QVERIFY(window);
+        Navigator::instance()->pushAndRemoveAll(QStringLiteral("paperList"), {{"examBody", "WAEC"}, {"subject", "Physics"}});
+        QTRY_VERIFY(visible(window, page));
+        QTEST(find(window, page)->property("text").toString(), "text");
+    }
+
+    void paperWithoutQuestionsCannotStart()
+    {
+        m_server->onJson("GET", "/api/paper/5", 200, R"({"id":5,"subject":"Art","year":2015})");
+        m_server->onJson("GET", "/api/paper/5/paper_assets", 200, R"({"assets":[]})");
+        QQuickWindow *window = load();
+        QVERIFY(window);
+        Navigator::instance()->pushAndRemoveAll(QStringLiteral("examLoader"), {{"paperId", 5}});
+        QTRY_VERIFY(visible(window, "cannotStart"));
+        QVERIFY(!find(window, "startButton")->property("enabled").toBool());
+    }
+
+private:
+    QQuickWindow *load()
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        app::prepareEngine(*m_engine);
+        m_engine->setInitialProperties({{"showOnboarding", false}});
+        m_engine->load(QUrl(app::rootQmlUrl()));
+        if (m_engine->rootObjects().isEmpty())
+            return nullptr;
+        return qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    }
+    static QQuickItem *find(QQuickWindow *window, const char *name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    static QQuickItem *find(QQuickWindow *window, const QString &name) { return findItem(window->contentItem(), name); }
+    static bool visible(QQuickWindow *window, const QString &name)
+    {
+        QQuickItem *item = find(window, name);
+        return item && item->isVisible();
+    }
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+QTEST_MAIN(TstCatalogueUi)
+#include "tst_catalogue_ui.moc"
