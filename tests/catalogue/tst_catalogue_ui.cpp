@@ -109,6 +109,22 @@ private slots:
         QVERIFY(!find(window, "startButton")->property("enabled").toBool());
     }
 
+    void loaderFailureNoticeOnList()
+    {
+        m_server->onJson("GET", "/api/papers/subject/Physics/UTME", 200, R"([{"id":404,"year":2020}])");
+        m_server->onJson("GET", "/api/paper/404", 404, R"({"message":"Paper not found"})");
+        QQuickWindow *window = load();
+        QVERIFY(window);
+        Navigator::instance()->pushAndRemoveAll(QStringLiteral("paperList"), {{"examBody", "UTME"}, {"subject", "Physics"}});
+        QTRY_VERIFY(visible(window, "paperListBar"));
+        QTest::qWait(500);
+        Navigator::instance()->push(QStringLiteral("examLoader"), {{"paperId", 404}});
+        QTRY_COMPARE(Navigator::instance()->routes(), QStringList{"paperList"});
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY((notice = findItem(window->contentItem(), QStringLiteral("noticeText"))) && notice->isVisible());
+        QCOMPARE(notice->property("text").toString(), QStringLiteral("Failed to load exam paper"));
+    }
+
 private:
     QQuickWindow *load()
     {

@@ -37,17 +37,22 @@ Popup {
 
     Timer { id: hide; onTriggered: host.close() }
 
+    function present(text, durationMs) {
+        host.text = text
+        hide.interval = durationMs > 0 ? durationMs : 4000
+        hide.restart()
+        host.open()
+    }
+
+    // Only the host of the screen in front speaks; one coming to the front
+    // picks up a notice posted a moment before.
+    property bool active: true
+    onActiveChanged: if (active && Notices.claim()) present(Notices.last, Notices.lastDuration)
     Connections {
         target: Notices
         function onPosted(text, durationMs) {
-            // Only the host of the screen in front speaks.
-            if (!host.active)
-                return
-            host.text = text
-            hide.interval = durationMs > 0 ? durationMs : 4000
-            hide.restart()
-            host.open()
+            if (host.active && Notices.claim())
+                host.present(text, durationMs)
         }
     }
-    property bool active: true
 }

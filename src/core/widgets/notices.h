@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,6 +17,7 @@ class Notices : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString last READ last NOTIFY posted)
+    Q_PROPERTY(int lastDuration READ lastDuration NOTIFY posted)
 
 public:
     static Notices *instance();
@@ -23,6 +25,10 @@ public:
 
     Q_INVOKABLE void show(const QString &text, int durationMs = 4000);
     QString last() const { return m_last; }
+    int lastDuration() const { return m_lastDuration; }
+    // A host takes the newest notice to show it, once. A notice posted just as
+    // screens change waits briefly for the screen coming to the front.
+    Q_INVOKABLE bool claim();
 
 signals:
     void posted(const QString &text, int durationMs);
@@ -30,6 +36,9 @@ signals:
 private:
     explicit Notices(QObject *parent = nullptr);
     QString m_last;
+    int m_lastDuration = 4000;
+    bool m_pending = false;
+    QElapsedTimer m_postedAt;
 };
 
 } // namespace zorvane

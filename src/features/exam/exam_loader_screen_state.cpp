@@ -40,8 +40,9 @@ QCoro::Task<void> ExamLoaderScreenState::loadPaper()
     if (!guard || !m_shown)
         co_return;
     if (!paper) {
-        Notices::instance()->show(QStringLiteral("Failed to load exam paper"));
+        // Back first, so the list in front is the one that shows the notice.
         Navigator::instance()->pop();
+        Notices::instance()->show(QStringLiteral("Failed to load exam paper"));
         co_return;
     }
     std::optional<QString> assetsFailure;

@@ -128,7 +128,7 @@ Page {
                                 Label {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: modelData.name
-                                    font.pixelSize: 13
+                                    font.pixelSize: tile.width < 96 ? 11 : 13
                                     font.weight: tile.selected ? Font.Bold : Font.DemiBold
                                     color: tile.selected ? modelData.color : hub.ink
                                 }
