@@ -163,7 +163,14 @@ private slots:
         // Every tab exists from the start, and Settings loads while Home is shown.
         for (const char *tab : {"homeTab", "practiceTab", "analyticsTab", "settingsTab"})
             QVERIFY2(find(tab), tab);
-        QTRY_COMPARE(m_server->requestCount(), 1);
+        // The Practice tab loads its catalogue too; the profile is asked for once.
+        auto profileRequests = [this] {
+            int n = 0;
+            for (const auto &r : m_server->requests())
+                n += r.path == "/api/me";
+            return n;
+        };
+        QTRY_COMPARE(profileRequests(), 1);
         QVERIFY(find("homeTab")->isVisible());
         QVERIFY(!find("settingsTab")->isVisible());
         shoot("shell-home");
@@ -176,7 +183,10 @@ private slots:
         QTRY_VERIFY(find("settingsTab")->isVisible());
         QTRY_VERIFY(find("logoutTile")->isVisible());
         QVERIFY(!find("accountCard")->isVisible());
-        QCOMPARE(m_server->requestCount(), 1); // switching tabs loads nothing
+        const int before = m_server->requestCount();
+        QTest::qWait(200);
+        QCOMPARE(m_server->requestCount(), before); // switching tabs loads nothing
+        QCOMPARE(profileRequests(), 1);
         shoot("settings");
 
         click(find("themeTile"));

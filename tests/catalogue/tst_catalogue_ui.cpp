@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(nav->routes(), (QStringList{"practice", "paperList", "examIntro"}));
 
         QMetaObject::invokeMethod(find(window, "startButton"), "clicked");
-        QTRY_VERIFY(find(window, "examScreenPending"));
+        QTRY_VERIFY(find(window, "examScreen"));
         QCOMPARE(nav->routes(), (QStringList{"practice", "paperList", "exam"}));
     }
 
