@@ -1,1 +1,2 @@
 zorvane_add_test(tst_exam_persistence SOURCES exam/tst_exam_persistence.cpp)
+zorvane_add_test(tst_exam_screen SOURCES exam/tst_exam_screen.cpp)
