@@ -31,7 +31,8 @@ ApplicationWindow {
         "gate": "features/auth/AuthGate.qml",
         "login": "features/auth/LoginScreen.qml",
         "register": "features/auth/RegisterScreen.qml",
-        "shell": "features/shell/AppShell.qml"
+        "shell": "features/shell/AppShell.qml",
+        "cardPreview": "core/widgets/CardPreview.qml"
     })
 
     function routeUrl(route) {
@@ -96,6 +97,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         if (startupError === "")
-            Navigator.pushAndRemoveAll(showOnboarding ? "onboarding" : "gate")
+            Navigator.pushAndRemoveAll(DevPreview.route !== "" ? DevPreview.route
+                                       : showOnboarding ? "onboarding" : "gate")
     }
 }
