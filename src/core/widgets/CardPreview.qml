@@ -28,11 +28,11 @@ Page {
     Item {
         id: body
         anchors.fill: parent
-        readonly property bool wide: width >= 1200
+        readonly property bool wide: width >= 1000
 
         QuestionCard {
             id: card
-            width: body.wide ? body.width * 0.6 : body.width
+            width: body.wide ? Math.round(body.width * 0.62) : body.width
             height: body.height
             paperId: 9001
             selected: page.chosen

@@ -18,7 +18,10 @@ AbstractButton {
     checkable: false
     hoverEnabled: !readOnly
     focusPolicy: Qt.StrongFocus
-    implicitHeight: body.implicitHeight + 24
+    padding: 14
+    leftPadding: 12
+    rightPadding: 16
+    implicitHeight: body.implicitHeight + topPadding + bottomPadding
     implicitWidth: 320
     Accessible.role: Accessible.RadioButton
     Accessible.name: key + ". " + optionText
@@ -47,8 +50,7 @@ AbstractButton {
         implicitHeight: body.implicitHeight
         Column {
             id: body
-            x: 12
-            width: parent.width - 24
+            width: parent.width
             spacing: 8
 
             Item {
