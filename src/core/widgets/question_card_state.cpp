@@ -220,6 +220,8 @@ bool QuestionCardState::reportError(const QString &communityUrl)
 
 void QuestionCardState::rebuild()
 {
+    if (m_building)
+        return;
     const Json paper = m_assets ? *m_assets : paperAssets(m_paperId);
     const std::vector<Json> assets = assetsForQuestion(m_question, paper);
     const OptionMap normalized = normalizeOptions(json::at(m_question, "options"));

@@ -4,6 +4,7 @@
 #include "core/json/ordered_map.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -18,9 +19,10 @@ using OptionMap = OrderedMap<std::string, std::string>;
 
 // Everything the question card shows, worked out from one question record and
 // the asset records of its paper. The QML card only lays these values out.
-class QuestionCardState : public QObject
+class QuestionCardState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // A question record: a JavaScript object, a QVariantMap or JSON text.
     Q_PROPERTY(QVariant question READ question WRITE setQuestion NOTIFY questionChanged)
@@ -70,6 +72,14 @@ public:
     QVariantList options() const { return m_options; }
     QStringList optionKeys() const;
 
+    // Built from QML, the card's values are worked out once all are set.
+    void classBegin() override { m_building = true; }
+    void componentComplete() override
+    {
+        m_building = false;
+        rebuild();
+    }
+
     // "Reload": a new identity, and the notice for half a second.
     Q_INVOKABLE void reload();
     // "Report error": hands the community group link to the desktop. A failure
@@ -111,6 +121,7 @@ private:
     std::optional<Json> m_assets;
     qint64 m_paperId = 0;
     int m_refreshCount = 0;
+    bool m_building = false;
     QString m_numberText;
     QStringList m_questionImages;
     QString m_passage;
