@@ -39,7 +39,8 @@ ApplicationWindow {
         "exam": "features/exam/session/ExamScreen.qml",
         "examResult": "features/exam/session/ExamResultPending.qml",
         "theoryResult": "features/exam/session/ExamResultPending.qml",
-        "examDashboard": "features/exam/session/ExamDashboardPending.qml"
+        "examDashboard": "features/exam/session/ExamDashboardPending.qml",
+        "cardPreview": "core/widgets/CardPreview.qml"
     })
 
     function routeUrl(route) {
@@ -104,6 +105,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         if (startupError === "")
-            Navigator.pushAndRemoveAll(showOnboarding ? "onboarding" : "gate")
+            Navigator.pushAndRemoveAll(DevPreview.route !== "" ? DevPreview.route
+                                       : showOnboarding ? "onboarding" : "gate")
     }
 }

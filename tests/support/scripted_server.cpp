@@ -134,6 +134,8 @@ void ScriptedServer::readFrom(QTcpSocket *socket)
     } else {
         reply = *it;
     }
+    if (reply.hang)
+        return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";

@@ -26,6 +26,8 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        // Reads the request and never answers, for time limits.
+        bool hang = false;
     };
     struct Request
     {

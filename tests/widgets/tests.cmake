@@ -1,0 +1,3 @@
+zorvane_add_test(tst_question_card SOURCES widgets/tst_question_card.cpp)
+zorvane_add_test(tst_image_tile SOURCES widgets/tst_image_tile.cpp)
+zorvane_add_test(tst_question_card_ui QML SOURCES widgets/tst_question_card_ui.cpp)
