@@ -2,7 +2,10 @@
 #include "core/config/app_config.h"
 #include "core/config/embedded_service.h"
 #include "core/services/api_service.h"
+#include "core/services/paper_asset_store.h"
 #include "core/services/preferences.h"
+#include "core/services/submission_outbox.h"
+#include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
 #include "features/onboarding/onboarding_screen.h"
@@ -67,6 +70,13 @@ int main(int argc, char *argv[])
     // 3. Introduction or gate, decided once.
     const bool showOnboarding = !OnboardingScreen::isDone();
 
+    QuestionCardState::setAssetSource([](qint64 paperId) {
+        Json assets = Json::array();
+        for (Json &a : PaperAssetStore::getAssets(paperId))
+            assets.push_back(std::move(a));
+        return assets;
+    });
+
     // 4. The interface.
     QQmlApplicationEngine engine;
     app::prepareEngine(engine);
@@ -92,5 +102,7 @@ int main(int argc, char *argv[])
             QMetaObject::invokeMethod(qApp, [] { app::loadDeferredFonts(); }, Qt::QueuedConnection);
         });
     }
+    // Submissions the service missed go out once it answers again.
+    SubmissionOutbox::instance()->startRetrying();
     return app.exec();
 }

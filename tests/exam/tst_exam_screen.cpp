@@ -82,7 +82,10 @@ private slots:
         QCOMPARE(json::readInt((*ExamStateStore::restore(12))["remainingSeconds"], -1), qint64(2395)); // not at 39:54
         s.choose("B");
         QCOMPARE(json::readInt((*ExamStateStore::restore(12))["remainingSeconds"], -1), qint64(2394)); // every answer saves
+        QSignalSpy header(&s, &ExamScreenState::headerChanged);
         s.next();
+        QCOMPARE(header.count(), 1); // the header line follows the move
+        QVERIFY(s.headerLine().startsWith("QUESTION 2 OF 3"));
         QCOMPARE(json::readInt((*ExamStateStore::restore(12))["currentIndex"], -1), qint64(1)); // every move saves
     }
 

@@ -60,6 +60,14 @@ private slots:
         QVERIFY(deep.depthEx > 0.5);
     }
 
+    void displayLineBreaksStackLines()
+    {
+        const TypesetResult one = test::await(Typesetter::instance()->typeset("a = b", true));
+        const TypesetResult two = test::await(Typesetter::instance()->typeset(R"(a = b \\ c = d)", true));
+        QVERIFY(one.ok && two.ok);
+        QVERIFY2(two.heightEx > 1.6 * one.heightEx, qPrintable(QString("%1 vs %2").arg(two.heightEx).arg(one.heightEx)));
+    }
+
     void diskCacheServesANewProcess()
     {
         const QString tex = R"(\sqrt[3]{27}=3)";

@@ -141,7 +141,12 @@ protected:
             if (!convert.isCallable()) {
                 result = TypesetResult::failure(QStringLiteral("The math typesetter is not available"));
             } else {
-                const QJSValue out = convert.call({QJSValue(job.tex), QJSValue(job.display)});
+                // MathJax ignores a bare \\ outside an environment; a display
+                // formula with line breaks is set as gathered lines instead.
+                QString source = job.tex;
+                if (job.display && source.contains(QStringLiteral("\\\\")) && !source.contains(QStringLiteral("\\begin{")))
+                    source = QStringLiteral("\\begin{gathered}") + source + QStringLiteral("\\end{gathered}");
+                const QJSValue out = convert.call({QJSValue(source), QJSValue(job.display)});
                 const QJSValue svg = out.property(QStringLiteral("svg"));
                 if (out.isError())
                     result = TypesetResult::failure(out.toString());

@@ -1,6 +1,7 @@
 #include "exam_loader_screen_state.h"
 
 #include "core/models/paper_ref.h"
+#include "core/math/paper_preparer.h"
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
@@ -45,6 +46,9 @@ QCoro::Task<void> ExamLoaderScreenState::loadPaper()
         Notices::instance()->show(QStringLiteral("Failed to load exam paper"));
         co_return;
     }
+    // Formulas are typeset while the student reads the intro, so the exam's
+    // cards draw from the cache.
+    math::preparePaper(Json(paper->questions));
     std::optional<QString> assetsFailure;
     try {
         PaperAssetStore::setAssets(id, co_await ApiService::fetchPaperAssets(id));

@@ -20,8 +20,19 @@ Dialog {
     width: Math.min(440, parent ? parent.width - 48 : 440)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onRejected: cancelledAction()
-    Accessible.name: title
 
+    background: Rectangle {
+        color: ZorvaneTheme.card
+        radius: 16
+    }
+    header: Label {
+        text: dialog.title
+        padding: 24
+        bottomPadding: 8
+        font.pixelSize: 20
+        font.weight: Font.Bold
+        color: ZorvaneTheme.onSurface
+    }
     contentItem: Label {
         text: dialog.text
         wrapMode: Text.Wrap
@@ -30,6 +41,7 @@ Dialog {
         lineHeight: 1.25
     }
     footer: DialogButtonBox {
+        background: Item {}
         Button {
             text: dialog.cancelText
             flat: true

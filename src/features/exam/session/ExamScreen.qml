@@ -59,10 +59,8 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 8
             anchors.rightMargin: 8
-            ToolButton {
-                text: "close"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.pixelSize: 24
+            IconButton {
+                glyph: "close"
                 Accessible.name: "Quit exam"
                 onClicked: examState.requestExit()
             }
@@ -72,10 +70,8 @@ Page {
                 warning: examState.timerWarning
             }
             Item { Layout.fillWidth: true }
-            ToolButton {
-                text: "apps"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.pixelSize: 24
+            IconButton {
+                glyph: "apps"
                 Accessible.name: "Question palette"
                 enabled: examState.hasQuestions
                 onClicked: palette.open()
@@ -208,15 +204,12 @@ Page {
                     font.pixelSize: 13
                 }
                 Item { Layout.fillWidth: true }
-                Button {
+                BrandButton {
                     objectName: "nextButton"
                     text: examState.isLastQuestion ? "FINISH" : "NEXT QUESTION"
-                    highlighted: true
-                    Material.accent: ZorvaneTheme.primary
                     Layout.preferredHeight: 52
                     Layout.preferredWidth: 200
-                    enabled: !examState.submitting
-                    Accessible.name: text
+                    busy: examState.submitting
                     onClicked: examState.isLastQuestion ? examState.finish() : examState.next()
                 }
             }
@@ -229,7 +222,6 @@ Page {
         width: page.width
         height: Math.min(page.height * 0.7, grid.contentHeight + 110)
         modal: true
-        Accessible.name: "Question palette"
         background: Rectangle { color: ZorvaneTheme.card; radius: 20 }
         ColumnLayout {
             anchors.fill: parent

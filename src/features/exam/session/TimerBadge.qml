@@ -33,7 +33,6 @@ Rectangle {
             text: badge.text
             font.pixelSize: 16
             font.weight: Font.Bold
-            font.features: { "tnum": 1 }
             color: badge.warning ? "#F44336" : "#6A11CB"
         }
     }

@@ -333,6 +333,7 @@ QCoro::Task<void> ExamScreenState::startUp()
             for (auto it = theory.begin(); it != theory.end(); ++it)
                 m_theoryAnswers.set(QString::fromStdString(it.key()), json::qTextForm(it.value()));
         emit currentChanged();
+        emit headerChanged();
         emit answersChanged();
         emit clockChanged();
     }
@@ -403,6 +404,7 @@ void ExamScreenState::next()
         return;
     ++m_currentIndex;
     emit currentChanged();
+    emit headerChanged();
     emit answersChanged();
     persist();
 }
@@ -413,6 +415,7 @@ void ExamScreenState::previous()
         return;
     --m_currentIndex;
     emit currentChanged();
+    emit headerChanged();
     emit answersChanged();
     persist();
 }
@@ -423,6 +426,7 @@ void ExamScreenState::jumpTo(int index)
         return;
     m_currentIndex = index;
     emit currentChanged();
+    emit headerChanged();
     emit answersChanged();
     persist();
 }

@@ -1,0 +1,174 @@
+#include "core/app/app_setup.h"
+#include "core/models/paper.h"
+#include "core/models/paper_ref.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/theme/theme_controller.h"
+#include "features/exam/session/exam_screen_state.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+using namespace zorvane;
+
+// The exam screen in the real interface, offscreen, driven by the keys a
+// student uses at a CBT centre. With ZORVANE_SHOT_DIR set it also saves
+// pictures of each state in light and dark.
+class TstExamUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        app::loadFonts();
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        m_env = std::make_unique<test::TestEnv>();
+        m_server = std::make_unique<test::ScriptedServer>();
+        QVERIFY(m_server->listen());
+        ApiService::setOrigin(m_server->origin());
+    }
+    void cleanup()
+    {
+        ThemeController::instance()->setMode(ThemeController::Light);
+        m_engine.reset();
+        QTest::qWait(50);
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void sitsAPaperByKeyboard_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("english with a passage") << "utme-english-2019.json";
+        QTest::newRow("mathematics with formulas") << "utme-mathematics-2019.json";
+    }
+    void sitsAPaperByKeyboard()
+    {
+        QFETCH(QString, file);
+        QQuickWindow *w = open(file);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QVERIFY(state);
+        QTRY_VERIFY(state->running() || state->attemptId() == std::nullopt);
+        QCOMPARE(state->currentIndex(), 0);
+        QTest::keyClick(w, Qt::Key_B);
+        QCOMPARE(state->selectedLetter(), QString("B"));
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(state->currentIndex(), 1);
+        QTest::keyClick(w, Qt::Key_D);
+        QTest::keyClick(w, Qt::Key_P);
+        QCOMPARE(state->currentIndex(), 0);
+        QCOMPARE(state->answeredCount(), 2);
+        shoot(w, QFileInfo(file).baseName() + "-question");
+
+        QTest::keyClick(w, Qt::Key_S);
+        QCOMPARE(state->dialog(), ExamScreenState::ConfirmSubmit);
+        shoot(w, QFileInfo(file).baseName() + "-confirm", false);
+        state->closeDialog();
+        state->requestExit();
+        QTRY_COMPARE(state->dialog(), ExamScreenState::ExitWarning);
+        shoot(w, QFileInfo(file).baseName() + "-exit", false);
+        state->closeDialog();
+    }
+
+    void warningBadgeAndIncompleteDialog()
+    {
+        QQuickWindow *w = open("utme-physics-2021.json");
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->setTimerEnabled(false);
+        for (int i = 0; i < 30 * 60 - 200; ++i)
+            state->tick();
+        QVERIFY(state->timerWarning());
+        shoot(w, "exam-warning");
+        state->jumpTo(state->questionCount() - 1);
+        QTRY_COMPARE(findItem(w->contentItem(), "nextButton")->property("text").toString(), QString("FINISH"));
+        QMetaObject::invokeMethod(findItem(w->contentItem(), "nextButton"), "clicked");
+        QTRY_COMPARE(state->dialog(), ExamScreenState::IncompleteExam);
+        shoot(w, "exam-incomplete", false);
+    }
+
+    void theoryPaperTakesTypedAnswers()
+    {
+        QQuickWindow *w = open("waec-mathematics-2019-theory.json");
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QVERIFY(state->isTheoryPaper());
+        QVERIFY(!state->currentTheoryKeys().isEmpty());
+        shoot(w, "exam-theory");
+    }
+
+private:
+    QQuickWindow *open(const QString &file)
+    {
+        QFile f(QStringLiteral(ZORVANE_CONTENT_DIR) + "/papers/" + file);
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        const Json doc = Json::parse(f.readAll().toStdString());
+        m_paper = PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc["document"])));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        app::prepareEngine(*m_engine);
+        m_engine->setInitialProperties({{"showOnboarding", false}});
+        m_engine->load(QUrl(app::rootQmlUrl()));
+        if (m_engine->rootObjects().isEmpty())
+            return nullptr;
+        auto *w = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        Navigator::instance()->pushAndRemoveAll("exam", {{"paper", QVariant::fromValue(m_paper)}});
+        if (!QTest::qWaitFor([&] { return findItem(w->contentItem(), "examScreen") != nullptr; }, 10000))
+            return nullptr;
+        findItem(w->contentItem(), "examScreen")->forceActiveFocus();
+        return w;
+    }
+    static ExamScreenState *examState(QQuickWindow *w)
+    {
+        QQuickItem *screen = findItem(w->contentItem(), "examScreen");
+        return screen ? screen->property("examState").value<ExamScreenState *>() : nullptr;
+    }
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+    void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true)
+    {
+        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(600);
+        w->grabWindow().save(dir + "/" + name + "-light.png");
+        if (!bothThemes)
+            return;
+        ThemeController::instance()->setMode(ThemeController::Dark);
+        QTest::qWait(600);
+        w->grabWindow().save(dir + "/" + name + "-dark.png");
+        ThemeController::instance()->setMode(ThemeController::Light);
+        QTest::qWait(300);
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<test::ScriptedServer> m_server;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    PaperRef m_paper;
+};
+
+QTEST_MAIN(TstExamUi)
+#include "tst_exam_ui.moc"
