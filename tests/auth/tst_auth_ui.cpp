@@ -7,6 +7,7 @@
 #include "core/session/app_session.h"
 #include "core/theme/theme_controller.h"
 #include "support/scripted_server.h"
+#include "support/qml_find.h"
 #include "support/test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -19,6 +20,7 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::findItem;
 using zorvane::test::ScriptedServer;
 
 // The real screens, loaded offscreen and driven from the keyboard: Tab moves
@@ -257,17 +259,6 @@ private:
         if (QObject *o = m_window->findChild<QObject *>(name))
             return o;
         return m_window->contentItem()->findChild<QObject *>(name);
-    }
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
     }
     QQuickItem *input(const QString &field)
     {

@@ -6,6 +6,7 @@
 #include "core/services/token_store.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
+#include "support/qml_find.h"
 #include "support/test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -18,6 +19,7 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::findItem;
 using zorvane::test::ScriptedServer;
 
 class TstCatalogueUi : public QObject
@@ -142,17 +144,6 @@ private:
     {
         QQuickItem *item = find(window, name);
         return item && item->isVisible();
-    }
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
     }
 
     std::unique_ptr<test::TestEnv> m_env;

@@ -6,6 +6,7 @@
 #include "core/theme/theme_controller.h"
 #include "features/exam/session/exam_screen_state.h"
 #include "support/scripted_server.h"
+#include "support/qml_find.h"
 #include "support/test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -18,6 +19,7 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::findItem;
 
 // The exam screen in the real interface, offscreen, driven by the keys a
 // student uses at a CBT centre. With ZORVANE_SHOT_DIR set it also saves
@@ -136,17 +138,6 @@ private:
     {
         QQuickItem *screen = findItem(w->contentItem(), "examScreen");
         return screen ? screen->property("examState").value<ExamScreenState *>() : nullptr;
-    }
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
     }
     void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true)
     {

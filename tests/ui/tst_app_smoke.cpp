@@ -4,6 +4,7 @@
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/zorvane_theme.h"
+#include "support/qml_find.h"
 #include "support/test_env.h"
 
 #include <QCoroTask>
@@ -17,6 +18,7 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::findItem;
 
 // Loads the real root of the interface offscreen and follows the start-up road.
 class TstAppSmoke : public QObject
@@ -109,17 +111,6 @@ private:
     static QObject *find(QQuickWindow *window, const QString &name)
     {
         return findItem(window->contentItem(), name);
-    }
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
     }
 
     std::unique_ptr<test::TestEnv> m_env;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QString>
+
+namespace zorvane::test {
+
+// Screens pushed on a StackView are not QObject children of the window, so
+// interface tests find items by walking the visual tree.
+inline QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace zorvane::test
