@@ -36,10 +36,8 @@ Page {
         PracticeHubScreen {
             objectName: "practiceTab"
         }
-        PlaceholderPage {
+        AnalyticsScreen {
             objectName: "analyticsTab"
-            heading: "Analytics"
-            detail: "Your progress will appear here."
         }
         SettingsScreen {
             objectName: "settingsTab"

@@ -1,0 +1,325 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// The Analytics tab: overall mastery, the score trend, the topic to work on
+// and the latest attempts, all from the history kept on this device.
+Page {
+    id: page
+    objectName: "analyticsScreen"
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+
+    AnalyticsScreenState { id: screenState }
+    readonly property alias analyticsState: screenState
+    Component.onCompleted: screenState.start()
+
+    readonly property real columnWidth: Math.min(width - 40, 760)
+    readonly property color headingInk: ZorvaneTheme.dark ? "#A9B4C2" : "#607D8B"
+
+    component SectionHeading: Label {
+        topPadding: 8
+        font.pixelSize: 12
+        font.weight: Font.Bold
+        font.letterSpacing: 1.4
+        font.capitalization: Font.AllUppercase
+        color: page.headingInk
+    }
+
+    BusyIndicator {
+        objectName: "analyticsLoading"
+        anchors.centerIn: parent
+        running: screenState.loading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading analytics"
+    }
+
+    Flickable {
+        id: flick
+        objectName: "analyticsFlick"
+        anchors.fill: parent
+        visible: !screenState.loading
+        contentHeight: content.height + 32
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            width: flick.width
+            spacing: 0
+
+            // ---- Header: overall mastery ------------------------------------
+            Item {
+                id: header
+                width: parent.width
+                height: 240
+                Item {
+                    // Zooms when the page is pulled past its top.
+                    anchors.fill: parent
+                    clip: false
+                    scale: 1 + Math.max(0, -flick.contentY) / header.height
+                    transformOrigin: Item.Bottom
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: ZorvaneTheme.brandViolet }
+                            GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
+                        }
+                    }
+                    Label {
+                        // The app's faint mark in the corner.
+                        x: -10
+                        y: -5
+                        text: "school"
+                        font.family: ZorvaneTheme.iconFontFamily
+                        font.pixelSize: 250
+                        color: Qt.rgba(1, 1, 1, 0.09)
+                    }
+                }
+                Column {
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: 8
+                    spacing: 12
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Overall Mastery"
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                    Item {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 110
+                        height: 110
+                        RingGauge {
+                            anchors.fill: parent
+                            fraction: screenState.ringFraction
+                            strokeWidth: 10
+                            color: "white"
+                            trackColor: Qt.rgba(1, 1, 1, 0.2)
+                        }
+                        Label {
+                            objectName: "masteryPercent"
+                            anchors.centerIn: parent
+                            text: screenState.averageText
+                            color: "white"
+                            font.pixelSize: 28
+                            font.weight: Font.Bold
+                            Accessible.name: "Overall Mastery " + text
+                        }
+                    }
+                }
+            }
+
+            Label {
+                objectName: "noHistory"
+                visible: !screenState.hasEntries
+                width: parent.width
+                height: Math.max(160, page.height - header.height)
+                text: "No data yet!"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 16
+                color: ZorvaneTheme.muted
+            }
+
+            Column {
+                visible: screenState.hasEntries
+                x: (parent.width - width) / 2
+                width: page.columnWidth
+                topPadding: 20
+                spacing: 14
+
+                SectionHeading { text: "Performance Trend" }
+                Rectangle {
+                    width: parent.width
+                    height: trendColumn.height + 32
+                    radius: 18
+                    color: ZorvaneTheme.card
+                    border.width: ZorvaneTheme.dark ? 0 : 1
+                    border.color: ZorvaneTheme.outline
+                    Column {
+                        id: trendColumn
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 14
+                        Label {
+                            text: "Score History"
+                            font.pixelSize: 15
+                            font.weight: Font.Bold
+                            color: ZorvaneTheme.onSurface
+                        }
+                        SparklinePainter {
+                            objectName: "sparkline"
+                            width: parent.width
+                            height: 80
+                            series: screenState.series
+                            color: ZorvaneTheme.brandViolet
+                        }
+                    }
+                }
+
+                SectionHeading { text: "Focus Area" }
+                Rectangle {
+                    objectName: "weaknessCard"
+                    width: parent.width
+                    height: 76
+                    radius: 16
+                    color: Qt.rgba(1, 0.596, 0, 0.10)
+                    border.color: Qt.rgba(1, 0.596, 0, 0.20)
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 14
+                        Label {
+                            text: "bolt"
+                            font.family: ZorvaneTheme.iconFontFamily
+                            font.pixelSize: 30
+                            color: "#FF9800"
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                text: "TOPIC TO CRUSH"
+                                color: "#FF9800"
+                                font.pixelSize: 10
+                                font.weight: Font.Bold
+                                font.letterSpacing: 1
+                            }
+                            Label {
+                                objectName: "weakestTopic"
+                                Layout.fillWidth: true
+                                text: screenState.weakestTopic
+                                color: ZorvaneTheme.onSurface
+                                font.pixelSize: 16
+                                font.weight: Font.Bold
+                                elide: Text.ElideRight
+                                Accessible.name: "Topic to crush: " + text
+                            }
+                        }
+                    }
+                }
+
+                SectionHeading { text: "Recent Battles" }
+                Column {
+                    objectName: "recentList"
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: screenState.recent
+                        Rectangle {
+                            objectName: "attemptTile"
+                            required property var modelData
+                            width: parent.width
+                            height: 68
+                            radius: 14
+                            color: ZorvaneTheme.card
+                            border.color: ZorvaneTheme.dark ? ZorvaneTheme.outline : "#E6E8EE"
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: modelData.title + ", " + modelData.subtitle + ", " + modelData.badge
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: 12
+                                anchors.rightMargin: 12
+                                spacing: 14
+                                Rectangle {
+                                    width: 44; height: 44; radius: 22
+                                    color: Qt.rgba(modelData.badgeColor.r, modelData.badgeColor.g, modelData.badgeColor.b, 0.10)
+                                    Label {
+                                        objectName: "attemptBadge"
+                                        anchors.centerIn: parent
+                                        text: modelData.badge
+                                        color: modelData.badgeColor
+                                        font.pixelSize: 15
+                                        font.weight: Font.Bold
+                                    }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: modelData.title
+                                        elide: Text.ElideRight
+                                        font.pixelSize: 15
+                                        font.weight: Font.DemiBold
+                                        color: ZorvaneTheme.onSurface
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: modelData.subtitle
+                                        elide: Text.ElideRight
+                                        font.pixelSize: 13
+                                        color: ZorvaneTheme.muted
+                                    }
+                                }
+                                Label {
+                                    text: "chevron_right"
+                                    font.family: ZorvaneTheme.iconFontFamily
+                                    font.pixelSize: 20
+                                    color: ZorvaneTheme.muted
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Button {
+                    objectName: "clearHistoryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    flat: true
+                    text: "Clear history"
+                    Material.foreground: ZorvaneTheme.textButton
+                    Accessible.name: text
+                    onClicked: screenState.clearHistory()
+                    contentItem: Row {
+                        spacing: 8
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "delete_outline"
+                            font.family: ZorvaneTheme.iconFontFamily
+                            font.pixelSize: 20
+                            color: ZorvaneTheme.textButton
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Clear history"
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: ZorvaneTheme.textButton
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The header folds into a pinned violet bar once it has scrolled away.
+    Rectangle {
+        objectName: "analyticsPinnedBar"
+        width: parent.width
+        height: 56
+        visible: !screenState.loading && flick.contentY > header.height - height
+        color: ZorvaneTheme.brandViolet
+        Label {
+            anchors.centerIn: parent
+            text: "Overall Mastery " + screenState.averageText
+            color: "white"
+            font.pixelSize: 17
+            font.weight: Font.Bold
+        }
+    }
+
+    PullToRefresh {
+        flickable: flick
+        active: page.visible && !screenState.loading
+        onRefreshRequested: screenState.refresh()
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Zorvane
+
+// A tinted label-and-value box; the home dashboard lines three of them up.
+Item {
+    id: box
+    property string label: ""
+    property string value: ""
+    property color color: ZorvaneTheme.primary
+
+    implicitWidth: 110 + 12
+    implicitHeight: 78
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + " " + value
+
+    Rectangle {
+        width: 110
+        height: parent.height
+        radius: 14
+        color: Qt.rgba(box.color.r, box.color.g, box.color.b, 0.10)
+        Column {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 12
+            anchors.rightMargin: 8
+            spacing: 4
+            Label {
+                objectName: "statLabel"
+                width: parent.width
+                text: box.label
+                color: box.color
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "statValue"
+                width: parent.width
+                text: box.value
+                color: ZorvaneTheme.onSurface
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

@@ -1,0 +1,1 @@
+zorvane_add_test(tst_analytics SOURCES progress/tst_analytics.cpp)
