@@ -39,7 +39,7 @@ ApplicationWindow {
         "exam": "features/exam/session/ExamScreen.qml",
         "examResult": "features/exam/session/ExamResultPending.qml",
         "theoryResult": "features/exam/session/ExamResultPending.qml",
-        "examDashboard": "features/exam/session/ExamDashboardPending.qml",
+        "examDashboard": "features/dashboard/ExamDashboardScreen.qml",
         "cardPreview": "core/widgets/CardPreview.qml"
     })
 

@@ -3,6 +3,7 @@
 #include "core/json/json_text.h"
 #include "core/json/ordered_map.h"
 #include "core/models/exam_info.h"
+#include "core/models/mastery_report.h"
 #include "core/models/paper.h"
 
 #include <QByteArray>
@@ -88,6 +89,8 @@ public:
     static QCoro::Task<void> registerAccount(QString email, QString name, QString password, QString phone);
     // GET /api/student/attempts?limit=200: the rows of "data" as received.
     static QCoro::Task<std::vector<Json>> studentAttempts();
+    // GET /api/student/analytics/summary: the object as sent.
+    static QCoro::Task<Json> analyticsSummary();
     // The catalogue. The first four keep their last good answer on the device
     // and answer from it when the service cannot be had.
     static QCoro::Task<QStringList> fetchSubjects(QString examBody);
@@ -105,6 +108,11 @@ class AnalyticService
 {
 public:
     static QCoro::Task<std::optional<QString>> getToken();
+    // GET /api/student/analytics/mastery for one subject of an exam body. Nothing
+    // when the service gives no usable report; fails only when the token cannot
+    // be read. timeoutMs bounds the exchange when given.
+    static QCoro::Task<std::optional<MasteryReport>> fetchSubjectMastery(QString subject, QString examBody,
+                                                                         std::optional<int> timeoutMs = std::nullopt);
 };
 
 } // namespace zorvane

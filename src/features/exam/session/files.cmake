@@ -5,5 +5,4 @@ list(APPEND ZORVANE_QML_FILES
     features/exam/session/ExamScreen.qml
     features/exam/session/TimerBadge.qml
     features/exam/session/ExamDialog.qml
-    features/exam/session/ExamResultPending.qml
-    features/exam/session/ExamDashboardPending.qml)
+    features/exam/session/ExamResultPending.qml)
