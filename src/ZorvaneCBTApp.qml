@@ -37,7 +37,8 @@ ApplicationWindow {
         "examLoader": "features/exam/ExamLoaderScreen.qml",
         "examIntro": "features/exam/ExamIntroScreen.qml",
         "exam": "features/exam/session/ExamScreen.qml",
-        "examResult": "features/exam/session/ExamResultPending.qml",
+        "examResult": "features/results/ExamResultScreen.qml",
+        "studyPlan": "features/results/StudyPlanScreen.qml",
         "theoryResult": "features/exam/session/ExamResultPending.qml",
         "examDashboard": "features/dashboard/ExamDashboardScreen.qml",
         "cardPreview": "core/widgets/CardPreview.qml"

@@ -102,6 +102,17 @@ public:
 
     // GET /api/post-utme/patterns: university key -> pattern, in the service's order.
     static QCoro::Task<Json> fetchPostUtmePatterns();
+
+    // Results and learning.
+    // GET /api/attempts/{id}/review: the body as an object.
+    static QCoro::Task<Json> reviewAttempt(qint64 attemptId);
+    // GET /api/papers/{paper}/questions/{number}/explain: the trimmed explanation;
+    // fails with "No explanation returned." when it is blank.
+    static QCoro::Task<QString> fetchAiExplanation(qint64 paperId, qint64 questionNumber);
+    // GET /api/theory/attempts?paper_id=: the graded parts ("attempts").
+    static QCoro::Task<std::vector<Json>> getTheoryAttempts(qint64 paperId);
+    // GET /api/theory/model-answers?paper_id=: the whole answer object.
+    static QCoro::Task<Json> getTheoryModelAnswers(qint64 paperId);
 };
 
 class AnalyticService

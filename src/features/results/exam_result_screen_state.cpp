@@ -1,0 +1,235 @@
+#include "exam_result_screen_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
+#include "core/services/attempt_history_store.h"
+#include "core/session/app_session.h"
+#include "view_values.h"
+
+#include <QColor>
+#include <QPointer>
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr QRgb kOrange = 0xFFFF9800;
+constexpr QRgb kRed = 0xFFF44336;
+constexpr QRgb kBlue = 0xFF2196F3;
+constexpr QRgb kLegendary = 0xFF00A637;
+} // namespace
+
+void ExamResultScreenState::setPaper(const PaperRef &paper)
+{
+    m_paper = paper;
+    recompute();
+}
+
+void ExamResultScreenState::setAnswers(const QVariantList &answers)
+{
+    m_answersView = answers;
+    m_answers = view::answersFrom(answers);
+    recompute();
+}
+
+void ExamResultScreenState::setAttemptId(const QVariant &id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    m_attemptId = (id.isValid() && !id.isNull() && ok) ? std::optional<qint64>(value) : std::nullopt;
+    emit changed();
+}
+
+void ExamResultScreenState::recompute()
+{
+    m_error.clear();
+    const Paper *paper = m_paper.paper().get();
+    m_total = paper ? int(paper->questions.size()) : 0;
+    m_correct = paper ? paper->calculateScore(m_answers) : 0;
+    m_percent = m_total > 0 ? double(m_correct) / m_total * 100.0 : 0.0;
+    m_topicScores = {};
+    if (paper) {
+        try {
+            m_topicScores = TopicScoreCalculator::calculate(m_answers, paper->questions);
+        } catch (const std::exception &e) {
+            m_error = displayText(e);
+        }
+    }
+    m_weakest = weakestOf(m_topicScores);
+    emit changed();
+}
+
+QString ExamResultScreenState::correctLine() const
+{
+    return QStringLiteral("%1 / %2 correct").arg(m_correct).arg(m_total);
+}
+
+QString ExamResultScreenState::badgeWord() const
+{
+    if (m_percent >= 80)
+        return QStringLiteral("LEGENDARY");
+    if (m_percent >= 50)
+        return QStringLiteral("ON THE MOVE");
+    return QStringLiteral("RECHARGING");
+}
+
+QString ExamResultScreenState::badgeIcon() const
+{
+    if (m_percent >= 80)
+        return QStringLiteral("military_tech");
+    if (m_percent >= 50)
+        return QStringLiteral("bolt");
+    return QStringLiteral("battery_charging_full");
+}
+
+QColor ExamResultScreenState::badgeColor() const
+{
+    if (m_percent >= 80)
+        return QColor::fromRgba(kLegendary);
+    if (m_percent >= 50)
+        return QColor::fromRgba(kBlue);
+    return QColor::fromRgba(kOrange);
+}
+
+QString ExamResultScreenState::missedText() const
+{
+    return QString::number(std::clamp(m_total - m_correct, 0, 999999));
+}
+
+QString ExamResultScreenState::topicState(int percent)
+{
+    if (percent >= 70)
+        return QStringLiteral("Mastered");
+    if (percent < 40)
+        return QStringLiteral("Weak");
+    return QStringLiteral("Improving");
+}
+
+QColor ExamResultScreenState::topicColor(int percent)
+{
+    if (percent >= 70)
+        return QColor::fromRgba(kGreen);
+    if (percent < 40)
+        return QColor::fromRgba(kRed);
+    return QColor::fromRgba(kOrange);
+}
+
+std::optional<QString> ExamResultScreenState::weakestOf(const TopicScoreMap &scores)
+{
+    std::optional<QString> weakest;
+    int lowest = 0;
+    for (const auto &[topic, percent] : scores) {
+        // Strictly lower only: a tie keeps the topic met first in the paper.
+        if (!weakest || percent < lowest) {
+            weakest = topic;
+            lowest = percent;
+        }
+    }
+    return weakest;
+}
+
+QVariantList ExamResultScreenState::topicTiles() const
+{
+    QVariantList out;
+    for (const auto &[topic, value] : m_topicScores) {
+        const int percent = std::clamp(value, 0, 100);
+        out << QVariantMap{{QStringLiteral("topic"), topic},
+                           {QStringLiteral("percent"), percent},
+                           {QStringLiteral("state"), topicState(percent)},
+                           {QStringLiteral("color"), topicColor(percent)},
+                           {QStringLiteral("line"), topicState(percent) + QStringLiteral(" • ") + QString::number(percent) + QStringLiteral("%")}};
+    }
+    return out;
+}
+
+QVariantList ExamResultScreenState::topicScoresForView() const
+{
+    return view::topicScoresTo(m_topicScores);
+}
+
+QString ExamResultScreenState::focusText() const
+{
+    return m_weakest ? QStringLiteral("Focus more on ") + *m_weakest + QStringLiteral(" to boost your next score.") : QString();
+}
+
+void ExamResultScreenState::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    if (!m_attemptId)
+        return;
+    // Asked for and left alone: nothing on this screen reads the answer.
+    [](qint64 id) -> QCoro::Task<void> {
+        try {
+            co_await ApiService::reviewAttempt(id);
+        } catch (const std::exception &) {
+        }
+    }(*m_attemptId);
+}
+
+void ExamResultScreenState::drawn()
+{
+    recompute();
+    recordAttempt();
+}
+
+Json ExamResultScreenState::historyEntry() const
+{
+    Json entry = Json::object();
+    entry["attempt_id"] = m_attemptId ? Json(std::to_string(*m_attemptId)) : Json(nullptr);
+    entry["percent"] = m_percent;
+    const Paper *paper = m_paper.paper().get();
+    entry["subject"] = paper ? paper->subject.toStdString() : std::string();
+    entry["exam_body"] = paper ? paper->examBody.toStdString() : std::string();
+    entry["year"] = std::to_string(paper ? paper->year : 0);
+    entry["ts"] = AttemptHistoryStore::timestampNow().toStdString();
+    entry["topic_scores"] = topicScoresToJson(m_topicScores);
+    return entry;
+}
+
+QCoro::Task<void> ExamResultScreenState::recordAttempt()
+{
+    if (m_savedToHistory)
+        co_return;
+    // Set before the first wait, so drawings meanwhile do nothing.
+    m_savedToHistory = true;
+    emit savedChanged();
+    // The entry is taken now: leaving the screen while the profile is being
+    // refreshed must not lose the attempt.
+    const Json entry = historyEntry();
+    QPointer<ExamResultScreenState> guard(this);
+    try {
+        co_await AppSession::refreshMe();
+    } catch (const std::exception &) {
+    }
+    const std::optional<qint64> userId = AppSession::userId();
+    if (!userId)
+        co_return;
+    try {
+        AttemptHistoryStore::add(entry, *userId);
+    } catch (const std::exception &) {
+    }
+    if (guard)
+        emit guard->recorded();
+}
+
+void ExamResultScreenState::openReview() const
+{
+    Navigator::instance()->push(QStringLiteral("examReview"),
+                                {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("answers"), m_answersView}});
+}
+
+void ExamResultScreenState::openStudyPlan() const
+{
+    Navigator::instance()->push(QStringLiteral("studyPlan"), {{QStringLiteral("topicScores"), topicScoresForView()}});
+}
+
+void ExamResultScreenState::openDrill() const
+{
+    Navigator::instance()->push(QStringLiteral("weakTopicDrill"),
+                                {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("answers"), m_answersView}});
+}
+
+} // namespace zorvane

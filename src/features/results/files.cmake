@@ -1,0 +1,15 @@
+# Results and learning: topic scores, the result screen, the review with its
+# explanations, the study plan, theory results, revision and the drill.
+list(APPEND ZORVANE_SOURCES
+    core/services/results_api.cpp
+    features/results/topic_scores.cpp features/results/topic_scores.h
+    features/results/view_values.cpp features/results/view_values.h)
+list(APPEND ZORVANE_QML_SOURCES
+    features/results/study_plan_screen_state.cpp features/results/study_plan_screen_state.h
+    features/results/exam_result_screen_state.cpp features/results/exam_result_screen_state.h)
+list(APPEND ZORVANE_QML_FILES
+    features/results/ResultsHeader.qml
+    features/results/ScoreRing.qml
+    features/results/StudyPlanScreen.qml
+    features/results/TopicDeepDiveSection.qml
+    features/results/ExamResultScreen.qml)

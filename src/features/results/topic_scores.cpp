@@ -1,0 +1,83 @@
+#include "topic_scores.h"
+
+#include "core/services/api_exception.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorvane {
+
+QString TopicScoreCalculator::topicOf(const Json &record)
+{
+    const Json &topics = json::at(record, "topics");
+    if (topics.is_array() && !topics.empty())
+        return json::qTextForm(topics.front());
+    const Json &topic = json::at(record, "topic");
+    if (topic.is_null())
+        return QStringLiteral("General");
+    if (!topic.is_string())
+        throw FormatError(QStringLiteral("A question's topic is not text"));
+    return QString::fromStdString(topic.get<std::string>());
+}
+
+int TopicScoreCalculator::roundPercent(double percent)
+{
+    return int(std::round(percent));
+}
+
+TopicScoreMap TopicScoreCalculator::calculate(const AnswerMap &answers, const std::vector<Json> &questions)
+{
+    OrderedMap<QString, int> totals;
+    OrderedMap<QString, int> corrects;
+    for (const Json &record : questions) {
+        const QString topic = topicOf(record);
+        ++totals[topic];
+        const std::optional<qint64> number = json::intOf(json::at(record, "number"));
+        const QString *chosen = number ? answers.find(*number) : nullptr;
+        const Json &answer = json::at(record, "answer");
+        if (chosen && answer.is_string() && QString::fromStdString(answer.get<std::string>()) == *chosen)
+            ++corrects[topic];
+    }
+    TopicScoreMap result;
+    for (const auto &[topic, total] : totals) {
+        const int correct = corrects.value(topic).value_or(0);
+        // Divide first, then multiply: 23 of 40 is just under 57.5 and gives 57.
+        const double percent = double(correct) / double(total) * 100.0;
+        result.set(topic, roundPercent(percent));
+    }
+    return result;
+}
+
+std::vector<StudyPlanItem> StudyPlanEngine::generate(const TopicScoreMap &scores)
+{
+    std::vector<StudyPlanItem> items;
+    for (const auto &[topic, percent] : scores) {
+        if (percent < 40)
+            items.emplace_back(topic, 1, QStringLiteral("Relearn fundamentals and solve 20 practice questions"));
+        else if (percent < 60)
+            items.emplace_back(topic, 2, QStringLiteral("Revise key formulas and attempt timed questions"));
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const StudyPlanItem &a, const StudyPlanItem &b) { return a.priority() < b.priority(); });
+    return items;
+}
+
+Json topicScoresToJson(const TopicScoreMap &scores)
+{
+    Json out = Json::object();
+    for (const auto &[topic, percent] : scores)
+        out[topic.toStdString()] = percent;
+    return out;
+}
+
+TopicScoreMap topicScoresFromJson(const Json &object)
+{
+    TopicScoreMap out;
+    if (!object.is_object())
+        return out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.set(QString::fromStdString(it.key()), int(json::readInt(it.value(), 0)));
+    return out;
+}
+
+} // namespace zorvane

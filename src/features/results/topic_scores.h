@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/json/json_text.h"
+#include "core/json/ordered_map.h"
+#include "core/models/paper.h"
+
+#include <QString>
+#include <vector>
+
+namespace zorvane {
+
+// Topic -> whole percent 0..100, topics in the order they first occur in the paper.
+using TopicScoreMap = OrderedMap<QString, int>;
+
+class TopicScoreCalculator
+{
+public:
+    // Throws FormatError for a record whose "topic" is present but not text.
+    static TopicScoreMap calculate(const AnswerMap &answers, const std::vector<Json> &questions);
+    // The topic a score is counted under: first of a non-empty "topics", else
+    // "topic", else "General".
+    static QString topicOf(const Json &record);
+    // Half away from zero, as the scores are shown.
+    static int roundPercent(double percent);
+};
+
+// One entry of a study plan.
+class StudyPlanItem
+{
+public:
+    StudyPlanItem(QString topic, int priority, QString action)
+        : m_topic(std::move(topic)), m_priority(priority), m_action(std::move(action))
+    {
+    }
+    const QString &topic() const { return m_topic; }
+    int priority() const { return m_priority; }
+    const QString &action() const { return m_action; }
+    bool operator==(const StudyPlanItem &other) const = default;
+
+private:
+    QString m_topic;
+    int m_priority;
+    QString m_action;
+};
+
+class StudyPlanEngine
+{
+public:
+    static std::vector<StudyPlanItem> generate(const TopicScoreMap &scores);
+};
+
+// Topic score maps travel between screens as JSON objects in their order.
+Json topicScoresToJson(const TopicScoreMap &scores);
+TopicScoreMap topicScoresFromJson(const Json &object);
+
+} // namespace zorvane

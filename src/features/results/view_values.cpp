@@ -1,0 +1,66 @@
+#include "view_values.h"
+
+#include <QJsonDocument>
+
+namespace zorvane::view {
+
+namespace {
+template<typename F>
+void eachPair(const QVariant &pairs, F &&f)
+{
+    for (const QVariant &pair : pairs.toList()) {
+        const QVariantList p = pair.toList();
+        if (p.size() == 2)
+            f(p[0], p[1]);
+    }
+}
+} // namespace
+
+AnswerMap answersFrom(const QVariant &pairs)
+{
+    AnswerMap map;
+    eachPair(pairs, [&](const QVariant &k, const QVariant &v) {
+        bool ok = false;
+        const qint64 number = k.toLongLong(&ok);
+        if (ok)
+            map.set(number, v.toString());
+    });
+    return map;
+}
+
+QVariantList answersTo(const AnswerMap &answers)
+{
+    QVariantList out;
+    for (const auto &[number, letter] : answers)
+        out << QVariant(QVariantList{number, letter});
+    return out;
+}
+
+TheoryAnswerMap theoryAnswersFrom(const QVariant &pairs)
+{
+    TheoryAnswerMap map;
+    eachPair(pairs, [&](const QVariant &k, const QVariant &v) { map.set(k.toString(), v.toString()); });
+    return map;
+}
+
+TopicScoreMap topicScoresFrom(const QVariant &pairs)
+{
+    TopicScoreMap map;
+    eachPair(pairs, [&](const QVariant &k, const QVariant &v) { map.set(k.toString(), v.toInt()); });
+    return map;
+}
+
+QVariantList topicScoresTo(const TopicScoreMap &scores)
+{
+    QVariantList out;
+    for (const auto &[topic, percent] : scores)
+        out << QVariant(QVariantList{topic, percent});
+    return out;
+}
+
+QVariantMap recordTo(const Json &record)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(record.dump())).toVariant().toMap();
+}
+
+} // namespace zorvane::view

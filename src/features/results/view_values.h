@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/json/json_text.h"
+#include "core/services/api_service.h"
+#include "topic_scores.h"
+
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace zorvane::view {
+
+// Ordered maps cross into QML as lists of [key, value] pairs: a QVariantMap
+// would sort its keys.
+AnswerMap answersFrom(const QVariant &pairs);
+QVariantList answersTo(const AnswerMap &answers);
+TheoryAnswerMap theoryAnswersFrom(const QVariant &pairs);
+TopicScoreMap topicScoresFrom(const QVariant &pairs);
+QVariantList topicScoresTo(const TopicScoreMap &scores);
+
+// A question record as the question card takes it.
+QVariantMap recordTo(const Json &record);
+
+} // namespace zorvane::view

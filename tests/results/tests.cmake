@@ -1,0 +1,2 @@
+zorvane_add_test(tst_results_logic SOURCES results/tst_results_logic.cpp)
+zorvane_add_test(tst_result_screen SOURCES results/tst_result_screen.cpp)
