@@ -27,11 +27,20 @@ Page {
         anchors.bottomMargin: -bar.radius
         currentIndex: shell.currentIndex
 
-        // Home, Practice and Analytics hold plain bodies until their screens land.
-        PlaceholderPage {
+        DashboardScreen {
             objectName: "homeTab"
-            heading: "Home"
-            detail: "Your dashboard will appear here."
+            // Until the university list has a screen of its own, the Post-UTME
+            // card opens the practice hub's university picker.
+            onUniversityListRequested: {
+                for (let i = 0; i < pages.children.length; ++i) {
+                    const tab = pages.children[i]
+                    if (tab.objectName !== "practiceTab")
+                        continue
+                    shell.currentIndex = i
+                    tab.hubState.switchExam("POST-UTME")
+                    tab.openUniversitySheet()
+                }
+            }
         }
         PracticeHubScreen {
             objectName: "practiceTab"

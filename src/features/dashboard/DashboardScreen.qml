@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// The Home tab: greeting, streak, performance figures and the practice arena.
+Page {
+    id: page
+    objectName: "dashboardScreen"
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+    signal universityListRequested()
+
+    DashboardScreenState {
+        id: screenState
+        onUniversityListRequested: page.universityListRequested()
+    }
+    readonly property alias dashState: screenState
+    Component.onCompleted: screenState.start()
+
+    readonly property real columnWidth: Math.min(width - 40, 800)
+    readonly property real headerHeight: 180
+    readonly property real barHeight: 60
+
+    component SectionTitle: Label {
+        topPadding: 8
+        font.pixelSize: 18
+        font.weight: Font.Bold
+        color: ZorvaneTheme.onSurface
+    }
+
+    BusyIndicator {
+        objectName: "dashboardLoading"
+        anchors.centerIn: parent
+        running: screenState.status === DashboardScreenState.Loading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading dashboard"
+    }
+
+    Column {
+        objectName: "dashboardFailure"
+        visible: screenState.status === DashboardScreenState.Failed
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        spacing: 16
+        Label {
+            width: parent.width
+            text: "Failed to load dashboard: please check your internet connection"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 15
+            color: ZorvaneTheme.onSurface
+            Accessible.name: text
+        }
+        Button {
+            objectName: "retryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Retry"
+            highlighted: true
+            Material.accent: ZorvaneTheme.raisedButton
+            Accessible.name: text
+            onClicked: screenState.refresh()
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "dashboardFlick"
+        anchors.fill: parent
+        visible: screenState.status === DashboardScreenState.Loaded
+        contentHeight: content.height + 40
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            width: flick.width
+            spacing: 0
+
+            // ---- Header ------------------------------------------------------
+            Item {
+                id: header
+                width: parent.width
+                height: page.headerHeight
+                Item {
+                    anchors.fill: parent
+                    scale: 1 + Math.max(0, -flick.contentY) / header.height
+                    transformOrigin: Item.Bottom
+                    GradientBand { anchors.fill: parent; bottomRadius: 28 }
+                    Label {
+                        // The app's faint mark.
+                        anchors.right: parent.right
+                        anchors.rightMargin: 24
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "school"
+                        rotation: -14
+                        font.family: ZorvaneTheme.iconFontFamily
+                        font.pixelSize: 160
+                        color: Qt.rgba(1, 1, 1, 0.19)
+                    }
+                }
+                Column {
+                    x: (parent.width - page.columnWidth) / 2
+                    width: page.columnWidth
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 36
+                    spacing: 6
+                    Label {
+                        objectName: "greeting"
+                        width: parent.width
+                        text: screenState.greeting
+                        color: "white"
+                        font.pixelSize: 28
+                        font.weight: Font.ExtraBold
+                        elide: Text.ElideRight
+                        Accessible.name: text
+                    }
+                    Label {
+                        width: parent.width
+                        text: "Ready to crush your exams today?"
+                        color: Qt.rgba(1, 1, 1, 0.88)
+                        font.pixelSize: 15
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            Column {
+                x: (parent.width - width) / 2
+                width: page.columnWidth
+                topPadding: 20
+                spacing: 16
+
+                // ---- Streak --------------------------------------------------
+                Rectangle {
+                    objectName: "streakCard"
+                    width: parent.width
+                    height: 76
+                    radius: 18
+                    color: ZorvaneTheme.card
+                    border.width: ZorvaneTheme.dark ? 0 : 1
+                    border.color: ZorvaneTheme.outline
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: screenState.streakText
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 14
+                        Rectangle {
+                            width: 46; height: 46; radius: 23
+                            color: Qt.rgba(1, 0.596, 0, 0.12)
+                            Label {
+                                anchors.centerIn: parent
+                                text: "local_fire_department"
+                                font.family: ZorvaneTheme.iconFontFamily
+                                font.pixelSize: 28
+                                color: "#FF9800"
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                objectName: "streakText"
+                                Layout.fillWidth: true
+                                text: screenState.streakText
+                                font.pixelSize: 17
+                                font.weight: Font.Bold
+                                color: ZorvaneTheme.onSurface
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: "Keep it up, don’t break the chain."
+                                font.pixelSize: 13
+                                color: ZorvaneTheme.muted
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+
+                // ---- Performance ---------------------------------------------
+                SectionTitle { text: "Your Performance" }
+                Flickable {
+                    width: parent.width
+                    height: stats.height
+                    contentWidth: stats.width
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    Row {
+                        id: stats
+                        StatBox {
+                            objectName: "avgStat"
+                            label: "Avg Score"
+                            value: screenState.averageText
+                            color: "#FF9800"
+                        }
+                        StatBox {
+                            objectName: "rankStat"
+                            label: "Rank"
+                            value: screenState.rankText
+                            color: "#2196F3"
+                        }
+                        StatBox {
+                            objectName: "pointsStat"
+                            label: "Points"
+                            value: screenState.pointsText
+                            color: "#9C27B0"
+                        }
+                    }
+                }
+
+                // ---- Practice arena ------------------------------------------
+                SectionTitle { text: "Practice Arena" }
+                Grid {
+                    id: arena
+                    objectName: "practiceArena"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, 800)
+                    columns: 4
+                    spacing: 12
+                    Repeater {
+                        model: screenState.examCards
+                        ExamCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "examCard" + index
+                            width: (arena.width - 3 * arena.spacing) / 4
+                            title: modelData.title
+                            subtitle: modelData.subtitle
+                            icon: modelData.icon
+                            color: modelData.color
+                            onTapped: screenState.openExamCard(index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The header folds into a pinned bar once it has scrolled away.
+    Rectangle {
+        objectName: "dashboardBar"
+        width: parent.width
+        height: page.barHeight
+        visible: flick.visible && flick.contentY > page.headerHeight - page.barHeight
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: ZorvaneTheme.brandViolet }
+            GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
+        }
+        Label {
+            anchors.centerIn: parent
+            text: screenState.greeting
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.Bold
+        }
+    }
+
+    PullToRefresh {
+        flickable: flick
+        active: page.visible && screenState.status === DashboardScreenState.Loaded
+        onRefreshRequested: screenState.refresh()
+    }
+}

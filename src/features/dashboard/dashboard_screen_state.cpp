@@ -1,0 +1,270 @@
+#include "dashboard_screen_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
+#include "core/session/app_session.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace zorvane {
+
+namespace {
+
+struct ExamCardSpec
+{
+    const char *title;
+    const char *subtitle;
+    const char *icon;
+    QRgb color;
+    const char *examBody;  // empty: the Post-UTME university list
+};
+
+// The titles are shown as written, spaces and all; the exam body is what is sent.
+const ExamCardSpec kExamCards[] = {
+    {"UTME", "JAMB Practice", "school", 0xFFFF5252, "UTME"},
+    {"POST-UTME", "University Prep", "account_balance", 0xFFFF9800, ""},
+    {"WAEC", "SSCE Practice", "menu_book", 0xFF448AFF, "WAEC"},
+    {"NECO", "National Exams", "edit_note", 0xFF4CAF50, "NECO"},
+    {"JUPEB ", "JUPEB  Practice", "badge", 0xFF9C27B0, "JUPEB"},
+    {"IJMB", "IJMB Practice", "menu_book", 0xFFFFC107, "IJMB"},
+    {"NABTEB", "NABTEB Practice", "engineering", 0xFF9E9E9E, "NABTEB"},
+};
+
+constexpr qint64 kDayMs = 86400LL * 1000;
+
+qint64 truncated(double v)
+{
+    return static_cast<qint64>(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
+}
+
+// Local midnight at the start of the moment's local calendar day.
+qint64 localDayStart(const QDateTime &moment)
+{
+    return QDateTime(moment.toLocalTime().date(), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+DashboardScreenState::DashboardScreenState(QObject *parent) : QObject(parent) {}
+
+QString DashboardScreenState::greeting() const
+{
+    return QStringLiteral("Hi, ") + m_displayName + QStringLiteral("! 👋");
+}
+
+QString DashboardScreenState::streakText() const
+{
+    return QString::number(m_streakDays) + QStringLiteral(" Day Streak!");
+}
+
+QVariantList DashboardScreenState::examCards() const
+{
+    QVariantList out;
+    for (const ExamCardSpec &c : kExamCards) {
+        QVariantMap card;
+        card[QStringLiteral("title")] = QString::fromUtf8(c.title);
+        card[QStringLiteral("subtitle")] = QString::fromUtf8(c.subtitle);
+        card[QStringLiteral("icon")] = QString::fromLatin1(c.icon);
+        card[QStringLiteral("color")] = QColor::fromRgba(c.color);
+        card[QStringLiteral("examBody")] = QString::fromLatin1(c.examBody);
+        out << card;
+    }
+    return out;
+}
+
+void DashboardScreenState::openExamCard(int index)
+{
+    if (index < 0 || index >= int(std::size(kExamCards)))
+        return;
+    const ExamCardSpec &c = kExamCards[index];
+    if (*c.examBody == '\0') {
+        emit universityListRequested();
+        return;
+    }
+    Navigator::instance()->push(QStringLiteral("examDashboard"),
+                                {{QStringLiteral("examBody"), QString::fromLatin1(c.examBody)}});
+}
+
+QString DashboardScreenState::displayNameOf(const Json &profile)
+{
+    const QString name = QString::fromStdString(json::readText(profile, "name", "")).trimmed();
+    if (!name.isEmpty())
+        return name.section(QLatin1Char(' '), 0, 0);
+    const QString email = QString::fromStdString(json::readText(profile, "email", "")).trimmed();
+    if (!email.isEmpty())
+        return email;
+    return QStringLiteral("Student");
+}
+
+std::optional<double> DashboardScreenState::pickNum(const std::optional<Json> &map, const QStringList &keys)
+{
+    if (!map)
+        return std::nullopt;
+    for (const QString &key : keys) {
+        const Json &value = json::at(*map, key.toStdString());
+        if (value.is_null())
+            continue;
+        std::optional<double> number;
+        if (value.is_number())
+            number = value.get<double>();
+        else
+            number = json::parseDouble(json::textForm(value));
+        // "NaN" and "Infinity" read as numbers but cannot be shown as a figure.
+        if (number && std::isfinite(*number))
+            return number;
+    }
+    return std::nullopt;
+}
+
+double DashboardScreenState::localAvg(const std::vector<Json> &history)
+{
+    double sum = 0;
+    int count = 0;
+    for (const Json &entry : history) {
+        const Json &p = json::at(entry, "percent");
+        if (!p.is_number())
+            continue;
+        sum += p.get<double>();
+        ++count;
+    }
+    return count ? sum / count : 0.0;
+}
+
+std::optional<QDateTime> DashboardScreenState::parseTs(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString fraction = (m.captured(7) + QStringLiteral("000")).left(3);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), fraction.toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time);
+    int offset = 0;
+    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
+        const QString digits = zone.mid(1).remove(QLatin1Char(':'));
+        const int hours = digits.left(2).toInt();
+        const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offset = (hours * 60 + minutes) * 60 * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+}
+
+int DashboardScreenState::computeStreakDays(const std::vector<Json> &history, const QDateTime &now)
+{
+    if (history.empty())
+        return 0;
+    QSet<qint64> days;
+    for (const Json &entry : history) {
+        const Json &ts = json::at(entry, "ts");
+        if (ts.is_null())
+            continue;
+        if (const std::optional<QDateTime> when = parseTs(json::qTextForm(ts)))
+            days.insert(localDayStart(*when));
+    }
+    if (days.isEmpty())
+        return 0;
+    const qint64 newest = *std::max_element(days.cbegin(), days.cend());
+    const qint64 today = localDayStart(now);
+    // Days step back by exactly 24 hours; a day is matched by the instant it starts.
+    qint64 current = today;
+    if (newest != today && newest == today - kDayMs)
+        current = today - kDayMs;
+    int count = 0;
+    while (days.contains(current)) {
+        ++count;
+        current -= kDayMs;
+    }
+    return count;
+}
+
+void DashboardScreenState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    reload();
+}
+
+void DashboardScreenState::refresh()
+{
+    m_started = true;
+    reload();
+}
+
+QCoro::Task<DashData> DashboardScreenState::load()
+{
+    DashData data;
+    bool refreshed = false;
+    try {
+        co_await AppSession::refreshMe();
+        refreshed = true;
+    } catch (const std::exception &) {
+    }
+    std::optional<Json> profile = refreshed ? AppSession::me() : std::nullopt;
+    if (!profile)
+        profile = co_await ApiService::me();  // its failure fails the load
+    data.profile = *profile;
+    const std::optional<qint64> id = userIdOf(*profile);
+    try {
+        data.summary = co_await ApiService::analyticsSummary();
+    } catch (const std::exception &) {
+        // Rank and points show "—"; the average falls back to the history.
+    }
+    if (id)
+        data.history = AttemptHistoryStore::readAll(*id);
+    co_return data;
+}
+
+QCoro::Task<void> DashboardScreenState::reload()
+{
+    QPointer<DashboardScreenState> guard(this);
+    const int generation = ++m_generation;
+    m_status = Loading;
+    emit changed();
+    std::optional<DashData> data;
+    try {
+        data = co_await load();
+    } catch (const std::exception &) {
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    if (!data) {
+        m_status = Failed;
+        emit changed();
+        co_return;
+    }
+    show(*data);
+}
+
+void DashboardScreenState::show(const DashData &data, const QDateTime &now)
+{
+    m_displayName = displayNameOf(data.profile);
+    static const QStringList avgKeys{QStringLiteral("avg"), QStringLiteral("avg_score"), QStringLiteral("average"),
+                                     QStringLiteral("average_score")};
+    static const QStringList pointKeys{QStringLiteral("points"), QStringLiteral("total_points"), QStringLiteral("xp")};
+    const double average = pickNum(data.summary, avgKeys).value_or(localAvg(data.history));
+    m_averageText = QString::number(truncated(std::round(average))) + QLatin1Char('%');
+    const std::optional<double> rank = pickNum(data.summary, {QStringLiteral("rank")});
+    m_rankText = rank ? QStringLiteral("#") + QString::number(truncated(*rank)) : QStringLiteral("—");
+    const std::optional<double> points = pickNum(data.summary, pointKeys);
+    m_pointsText = points ? QString::number(truncated(*points)) : QStringLiteral("—");
+    m_streakDays = computeStreakDays(data.history, now);
+    m_status = Loaded;
+    emit changed();
+}
+
+} // namespace zorvane
