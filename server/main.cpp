@@ -22,7 +22,8 @@
 namespace {
 
 const char *kUsage =
-    "usage: zorvane-service [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n";
+    "usage: zorvane-service [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n"
+    "       zorvane-service --check [--content DIR]   load the content, report, and exit\n";
 
 int fail(const std::string &reason) {
     std::cerr << "zorvane-service: " << reason << std::endl;
@@ -32,6 +33,7 @@ int fail(const std::string &reason) {
 struct Options {
     std::string db;
     bool demo = false;
+    bool check = false;
     std::string content = ZORVANE_DEFAULT_CONTENT_DIR;
     std::string host = "127.0.0.1";
     int port = 8000;
@@ -59,6 +61,7 @@ int main(int argc, char **argv) {
         };
         std::string v;
         if (arg == "--demo") opt.demo = true;
+        else if (arg == "--check") opt.check = true;
         else if (arg == "--db" && value(opt.db)) {}
         else if (arg == "--content" && value(opt.content)) {}
         else if (arg == "--host" && value(opt.host)) {}
@@ -98,6 +101,10 @@ int main(int argc, char **argv) {
         return fail("content error: " + std::string(e.what()));
     } catch (const std::exception &e) {
         return fail("cannot read content " + opt.content + ": " + e.what());
+    }
+    if (opt.check) {
+        std::cout << "content ok: " << content.papers.size() << " papers\n";
+        return 0;
     }
 
     TempDir temp;

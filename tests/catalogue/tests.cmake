@@ -7,3 +7,13 @@ if(TARGET zorvane-service)
     add_dependencies(tst_catalogue_e2e zorvane-service)
 endif()
 zorvane_add_test(tst_catalogue_ui QML SOURCES catalogue/tst_catalogue_ui.cpp)
+if(TARGET zorvane-service)
+    # The whole demo catalogue through the service's loader, the app's paper model and the typesetter.
+    zorvane_add_test(tst_catalogue_content SOURCES catalogue/tst_catalogue_content.cpp)
+    target_compile_definitions(tst_catalogue_content PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
+    add_dependencies(tst_catalogue_content zorvane-service)
+endif()
+if(TARGET tst_catalogue_content)
+    # Every formula of the catalogue, typeset cold under the sanitizers.
+    set_tests_properties(tst_catalogue_content PROPERTIES TIMEOUT 900)
+endif()

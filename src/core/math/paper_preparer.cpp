@@ -44,6 +44,24 @@ std::vector<std::pair<QString, bool>> formulasOfQuestion(const Json &question)
     return out;
 }
 
+std::vector<std::pair<QString, bool>> formulasOfExplanation(const QString &text)
+{
+    std::vector<std::pair<QString, bool>> out;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !isLikelyTeX(trimmed))
+        return out;
+    for (const ContentPart &part : splitMixedContent(toMathJaxDoc(trimmed))) {
+        if (part.kind != ContentPart::Math)
+            continue;
+        const QString source = sanitizeLatex(strip(part.value));
+        if (source.isEmpty())
+            continue;
+        const bool block = part.value.startsWith(QStringLiteral("\\[")) || part.value.startsWith(QStringLiteral("$$"));
+        out.emplace_back(source, isDisplayFormula(source) || block);
+    }
+    return out;
+}
+
 int preparePaper(const Json &questions, int firstIndex)
 {
     if (!questions.is_array() || questions.empty())

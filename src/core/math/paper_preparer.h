@@ -12,6 +12,11 @@ namespace zorvane::math {
 // sanitising, display or inline), in reading order: passage, question, options.
 std::vector<std::pair<QString, bool>> formulasOfQuestion(const Json &question);
 
+// The formulas of an explanation or model-answer text as the explanation view
+// asks for them: none when the text does not look like TeX, else those of the
+// document it is turned into, \[...\] and $$...$$ taking the full width.
+std::vector<std::pair<QString, bool>> formulasOfExplanation(const QString &text);
+
 // Queues every formula of a paper's questions for typesetting: the first
 // question's at once, the rest in the order the student will meet them.
 // Returns how many formulas were asked for.

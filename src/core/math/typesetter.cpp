@@ -354,24 +354,38 @@ void Typesetter::onResult(const QString &key, const zorvane::math::TypesetResult
         m_shared->queued.erase(key);
     }
     remember(key, result);
+    const std::vector<Waiter *> waiting = m_waiters.take(key);
     emit ready(key);
+    for (Waiter *w : waiting) {
+        w->result = result;
+        w->handle.resume();
+    }
 }
+
+struct Typesetter::ResultAwaiter
+{
+    Typesetter *typesetter;
+    QString key;
+    Waiter waiter;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        waiter.handle = handle;
+        typesetter->m_waiters[key].push_back(&waiter);
+    }
+    TypesetResult await_resume() { return std::move(waiter.result); }
+};
 
 QCoro::Task<TypesetResult> Typesetter::typeset(QString tex, bool display, Priority priority)
 {
-    const QString key = keyOf(tex, display);
     if (auto hit = cached(tex, display))
         co_return *hit;
-    QPointer<Typesetter> guard(this);
+    const QString key = keyOf(tex, display);
+    // Results arrive through the event loop, so registering on suspension is in time.
+    ResultAwaiter awaiter{this, key, {}};
     request(tex, display, priority);
-    for (;;) {
-        const QString done = co_await qCoro(this, &Typesetter::ready);
-        if (!guard)
-            co_return TypesetResult::failure(QStringLiteral("The math typesetter stopped"));
-        if (done == key)
-            break;
-    }
-    co_return cached(tex, display).value_or(TypesetResult::failure(QStringLiteral("The formula was not kept")));
+    co_return co_await awaiter;
 }
 
 } // namespace zorvane::math

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <coroutine>
 #include <list>
 #include <memory>
 #include <optional>
@@ -79,6 +80,18 @@ private slots:
 private:
     explicit Typesetter(QObject *parent = nullptr);
     void remember(const QString &key, const TypesetResult &result);
+
+    // A coroutine suspended in typeset() until its formula is done. It is handed
+    // the result itself, so a burst larger than the memory cache cannot lose it,
+    // and it is resumed after the signal has run rather than from inside a signal
+    // connection that its own resumption would tear down.
+    struct Waiter
+    {
+        std::coroutine_handle<> handle;
+        TypesetResult result;
+    };
+    struct ResultAwaiter;
+    QHash<QString, std::vector<Waiter *>> m_waiters;
 
     std::shared_ptr<Shared> m_shared;
     std::vector<QThread *> m_threads;
