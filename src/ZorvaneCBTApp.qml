@@ -39,7 +39,11 @@ ApplicationWindow {
         "exam": "features/exam/session/ExamScreen.qml",
         "examResult": "features/results/ExamResultScreen.qml",
         "studyPlan": "features/results/StudyPlanScreen.qml",
-        "theoryResult": "features/exam/session/ExamResultPending.qml",
+        "theoryResult": "features/results/TheoryResultScreen.qml",
+        "theoryModelAnswers": "features/results/TheoryModelAnswersScreen.qml",
+        "examReview": "features/results/ExamReviewScreen.qml",
+        "revisionLoader": "features/results/RevisionLoaderScreen.qml",
+        "weakTopicDrill": "features/results/WeakTopicDrillScreen.qml",
         "examDashboard": "features/dashboard/ExamDashboardScreen.qml",
         "cardPreview": "core/widgets/CardPreview.qml"
     })

@@ -1,2 +1,4 @@
 zorvane_add_test(tst_results_logic SOURCES results/tst_results_logic.cpp)
 zorvane_add_test(tst_result_screen SOURCES results/tst_result_screen.cpp)
+zorvane_add_test(tst_review SOURCES results/tst_review.cpp)
+zorvane_add_test(tst_theory_drill SOURCES results/tst_theory_drill.cpp)

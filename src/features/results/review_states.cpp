@@ -1,0 +1,327 @@
+#include "review_states.h"
+
+#include "core/math/paper_preparer.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
+#include "core/services/paper_asset_store.h"
+#include "core/widgets/notices.h"
+#include "core/widgets/question_card_state.h"
+#include "topic_scores.h"
+#include "view_values.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace zorvane {
+
+QCoro::Task<void> primeAssets(qint64 paperId, QPointer<QObject> owner, std::function<void()> done)
+{
+    try {
+        std::vector<Json> assets = co_await ApiService::fetchPaperAssets(paperId);
+        PaperAssetStore::setAssets(paperId, std::move(assets));
+        QuestionCardState::assetsUpdated(paperId);
+    } catch (const std::exception &) {
+        // The cards draw without the missing images.
+    }
+    if (owner && done)
+        done();
+}
+
+// ---- review ----
+
+void ExamReviewScreenState::setPaper(const PaperRef &paper)
+{
+    m_paper = paper;
+    m_index = 0;
+    emit changed();
+}
+
+void ExamReviewScreenState::setAnswers(const QVariantList &answers)
+{
+    m_answersView = answers;
+    m_answers = view::answersFrom(answers);
+    emit changed();
+}
+
+int ExamReviewScreenState::questionCount() const
+{
+    return m_paper.questionCount();
+}
+
+const Json *ExamReviewScreenState::record() const
+{
+    const Paper *paper = m_paper.paper().get();
+    if (!paper || m_index < 0 || m_index >= int(paper->questions.size()))
+        return nullptr;
+    return &paper->questions[size_t(m_index)];
+}
+
+QString ExamReviewScreenState::title() const
+{
+    return QStringLiteral("Review (%1/%2)").arg(m_index + 1).arg(questionCount());
+}
+
+QVariantMap ExamReviewScreenState::currentQuestion() const
+{
+    const Json *r = record();
+    return r ? view::recordTo(*r) : QVariantMap();
+}
+
+qint64 ExamReviewScreenState::numberOf(const Json &record, int index)
+{
+    return json::parseInt(json::textForm(json::at(record, "number"))).value_or(index + 1);
+}
+
+QString ExamReviewScreenState::reviewTopic(const Json &record)
+{
+    const Json &topics = json::at(record, "topics");
+    if (topics.is_array() && !topics.empty())
+        return json::qTextForm(topics.front());
+    const Json &topic = json::at(record, "topic");
+    return topic.is_null() ? QStringLiteral("General") : json::qTextForm(topic);
+}
+
+int ExamReviewScreenState::number() const
+{
+    const Json *r = record();
+    return r ? int(numberOf(*r, m_index)) : 0;
+}
+
+QString ExamReviewScreenState::chosen() const
+{
+    const Json *r = record();
+    if (!r)
+        return {};
+    return m_answers.value(numberOf(*r, m_index)).value_or(QString());
+}
+
+QString ExamReviewScreenState::correctLetter() const
+{
+    const Json *r = record();
+    if (!r)
+        return {};
+    const Json &a = json::at(*r, "answer");
+    return a.is_null() ? QString() : json::qTextForm(a);
+}
+
+bool ExamReviewScreenState::isCorrect() const
+{
+    const Json *r = record();
+    if (!r || json::at(*r, "answer").is_null())
+        return false;
+    const std::optional<QString> c = m_answers.value(numberOf(*r, m_index));
+    return c && *c == correctLetter();
+}
+
+QString ExamReviewScreenState::questionText() const
+{
+    const Json *r = record();
+    return r ? QString::fromStdString(json::readText(*r, "question")) : QString();
+}
+
+QString ExamReviewScreenState::topic() const
+{
+    const Json *r = record();
+    return r ? reviewTopic(*r) : QString();
+}
+
+QString ExamReviewScreenState::yourAnswerText() const
+{
+    const QString c = chosen();
+    const Json *r = record();
+    const bool answered = r && m_answers.contains(numberOf(*r, m_index));
+    return answered ? c : QStringLiteral("Not answered");
+}
+
+QString ExamReviewScreenState::correctAnswerText() const
+{
+    const Json *r = record();
+    return r && !json::at(*r, "answer").is_null() ? correctLetter() : QStringLiteral("-");
+}
+
+bool ExamReviewScreenState::yourAnswerBordered() const
+{
+    const Json *r = record();
+    return r && m_answers.contains(numberOf(*r, m_index)) && !isCorrect();
+}
+
+void ExamReviewScreenState::start()
+{
+    const Paper *paper = m_paper.paper().get();
+    if (!paper)
+        return;
+    Json questions = Json::array();
+    for (const Json &q : paper->questions)
+        questions.push_back(q);
+    math::preparePaper(questions, 0);
+    if (!PaperAssetStore::getAssets(paper->id).empty())
+        return;
+    m_assetsLoading = true;
+    emit assetsLoadingChanged();
+    QPointer<ExamReviewScreenState> self(this);
+    primeAssets(paper->id, self.data(), [self] {
+        self->m_assetsLoading = false;
+        emit self->assetsLoadingChanged();
+    });
+}
+
+void ExamReviewScreenState::next()
+{
+    if (m_index + 1 >= questionCount())
+        return;
+    ++m_index;
+    emit changed();
+}
+
+void ExamReviewScreenState::previous()
+{
+    if (m_index <= 0)
+        return;
+    --m_index;
+    emit changed();
+}
+
+void ExamReviewScreenState::advance()
+{
+    if (isLast())
+        Navigator::instance()->pop();
+    else
+        next();
+}
+
+void ExamReviewScreenState::practiceTopic() const
+{
+    Navigator::instance()->push(QStringLiteral("revisionLoader"),
+                                {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("topic"), topic()}});
+}
+
+bool ExamReviewScreenState::handleKey(int key)
+{
+    if (key == Qt::Key_Right && !isLast()) {
+        next();
+        return true;
+    }
+    if (key == Qt::Key_Left && canGoBack()) {
+        previous();
+        return true;
+    }
+    return false;
+}
+
+// ---- explanation panel ----
+
+QString AiExplanationPanelState::sanitizeMath(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString s = text.trimmed();
+    s.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("<br/>"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    s.remove(tag);
+    return s.trimmed();
+}
+
+bool AiExplanationPanelState::containsMath(const QString &line)
+{
+    static const QStringList marks{QStringLiteral("\\("), QStringLiteral("\\["), QStringLiteral("\\frac"),
+                                   QStringLiteral("\\sqrt"), QStringLiteral("^"), QStringLiteral("_"),
+                                   QStringLiteral("\\times"), QStringLiteral("\\cdot")};
+    for (const QString &m : marks)
+        if (line.contains(m))
+            return true;
+    return false;
+}
+
+QVariantList AiExplanationPanelState::explanationLines(const QString &explanation)
+{
+    QVariantList out;
+    const QString text = explanation.trimmed();
+    if (text.isEmpty())
+        return out;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        QString kind = line.isEmpty() ? QStringLiteral("gap") : containsMath(line) ? QStringLiteral("math") : QStringLiteral("text");
+        out << QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("text"), line}};
+    }
+    return out;
+}
+
+QString AiExplanationPanelState::shareText() const
+{
+    return QStringLiteral("Check out this AI explanation for Q") + QString::number(m_questionNumber) + QStringLiteral(" on Zorvane!")
+        + QStringLiteral("\n\nQuestion: ") + m_questionText + QStringLiteral("\n\nExplanation: ") + explanation()
+        + QStringLiteral("\n\nStudy smarter with Zorvane CBT.");
+}
+
+void AiExplanationPanelState::open()
+{
+    m_shown = true;
+    m_rating = 0;
+    if (PaperAssetStore::getAssets(m_paperId).empty()) {
+        m_assetsLoading = true;
+        emit stateChanged();
+        QPointer<AiExplanationPanelState> self(this);
+        primeAssets(m_paperId, self.data(), [self] {
+            self->m_assetsLoading = false;
+            emit self->stateChanged();
+        });
+    }
+    load();
+}
+
+void AiExplanationPanelState::load()
+{
+    loadTask();
+}
+
+QCoro::Task<void> AiExplanationPanelState::loadTask()
+{
+    if (!m_shown)
+        co_return;
+    QPointer<AiExplanationPanelState> guard(this);
+    const int generation = ++m_generation;
+    m_loading = true;
+    m_error.reset();
+    m_explanation.reset();
+    emit stateChanged();
+    const qint64 paperId = m_paperId;
+    const qint64 number = m_questionNumber;
+    try {
+        const QString text = co_await ApiService::fetchAiExplanation(paperId, number);
+        if (!guard || !m_shown || generation != m_generation)
+            co_return;
+        m_explanation = sanitizeMath(text);
+    } catch (const std::exception &e) {
+        if (!guard || !m_shown || generation != m_generation)
+            co_return;
+        m_error = displayText(e);
+    }
+    m_loading = false;
+    emit stateChanged();
+}
+
+bool AiExplanationPanelState::share()
+{
+    if (!m_explanation)
+        return false;
+    QGuiApplication::clipboard()->setText(shareText());
+    Notices::instance()->show(QStringLiteral("Explanation copied to clipboard!"), 4000);
+    return true;
+}
+
+void AiExplanationPanelState::rate(int value)
+{
+    m_rating = value > 0 ? 1 : value < 0 ? -1 : 0;
+    emit stateChanged();
+}
+
+void AiExplanationPanelState::close()
+{
+    m_shown = false;
+    ++m_generation;
+}
+
+} // namespace zorvane

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/models/paper_ref.h"
+#include "core/services/api_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace zorvane {
+
+// Makes sure a paper's image records are in the asset store for the question
+// cards: fetched when missing, failures ignored. `done` runs at the end only
+// while `owner` still exists.
+QCoro::Task<void> primeAssets(qint64 paperId, QPointer<QObject> owner, std::function<void()> done);
+
+// The walk through every question of an attempt.
+class ExamReviewScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zorvane::PaperRef paper READ paper WRITE setPaper NOTIFY changed)
+    Q_PROPERTY(QVariantList answers READ answers WRITE setAnswers NOTIFY changed)
+    Q_PROPERTY(int reviewIndex READ reviewIndex NOTIFY changed)
+    Q_PROPERTY(int questionCount READ questionCount NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QVariantMap currentQuestion READ currentQuestion NOTIFY changed)
+    Q_PROPERTY(int number READ number NOTIFY changed)
+    Q_PROPERTY(QString chosen READ chosen NOTIFY changed)
+    Q_PROPERTY(QString correctLetter READ correctLetter NOTIFY changed)
+    Q_PROPERTY(bool isCorrect READ isCorrect NOTIFY changed)
+    Q_PROPERTY(QString questionText READ questionText NOTIFY changed)
+    Q_PROPERTY(QString topic READ topic NOTIFY changed)
+    Q_PROPERTY(QString yourAnswerText READ yourAnswerText NOTIFY changed)
+    Q_PROPERTY(QString correctAnswerText READ correctAnswerText NOTIFY changed)
+    Q_PROPERTY(bool yourAnswerBordered READ yourAnswerBordered NOTIFY changed)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
+    Q_PROPERTY(bool isLast READ isLast NOTIFY changed)
+    Q_PROPERTY(bool assetsLoading READ assetsLoading NOTIFY assetsLoadingChanged)
+
+public:
+    explicit ExamReviewScreenState(QObject *parent = nullptr) : QObject(parent) {}
+
+    PaperRef paper() const { return m_paper; }
+    void setPaper(const PaperRef &paper);
+    QVariantList answers() const { return m_answersView; }
+    void setAnswers(const QVariantList &answers);
+
+    int reviewIndex() const { return m_index; }
+    int questionCount() const;
+    QString title() const;
+    QVariantMap currentQuestion() const;
+    int number() const;
+    QString chosen() const;
+    QString correctLetter() const;
+    bool isCorrect() const;
+    QString questionText() const;
+    QString topic() const;
+    QString yourAnswerText() const;
+    QString correctAnswerText() const;
+    bool yourAnswerBordered() const;
+    bool canGoBack() const { return m_index > 0; }
+    bool isLast() const { return m_index >= questionCount() - 1; }
+    bool assetsLoading() const { return m_assetsLoading; }
+
+    // The record's "number" as an integer, else position + 1.
+    static qint64 numberOf(const Json &record, int index);
+    // First of a non-empty "topics", else "topic", else "General".
+    static QString reviewTopic(const Json &record);
+
+    // Opening: asset priming and the paper's formulas queued for typesetting.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void previous();
+    // NEXT, or DONE on the last question.
+    Q_INVOKABLE void advance();
+    Q_INVOKABLE void practiceTopic() const;
+    // ← and → move; gives whether it acted.
+    Q_INVOKABLE bool handleKey(int key);
+
+signals:
+    void changed();
+    void assetsLoadingChanged();
+
+private:
+    const Json *record() const;
+
+    PaperRef m_paper;
+    QVariantList m_answersView;
+    AnswerMap m_answers;
+    int m_index = 0;
+    bool m_assetsLoading = false;
+};
+
+// The explanation of one question in its bottom sheet.
+class AiExplanationPanelState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qint64 paperId MEMBER m_paperId NOTIFY inputChanged)
+    Q_PROPERTY(qint64 questionNumber MEMBER m_questionNumber NOTIFY inputChanged)
+    Q_PROPERTY(QString questionText MEMBER m_questionText NOTIFY inputChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY stateChanged)
+    Q_PROPERTY(bool hasExplanation READ hasExplanation NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
+    Q_PROPERTY(int rating READ rating NOTIFY stateChanged)
+    Q_PROPERTY(bool assetsLoading READ assetsLoading NOTIFY stateChanged)
+    // One map per drawn line: kind ("gap", "math" or "text") and text.
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY stateChanged)
+
+public:
+    explicit AiExplanationPanelState(QObject *parent = nullptr) : QObject(parent) {}
+
+    bool loading() const { return m_loading; }
+    QString explanation() const { return m_explanation.value_or(QString()); }
+    bool hasExplanation() const { return m_explanation.has_value(); }
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    int rating() const { return m_rating; }
+    bool assetsLoading() const { return m_assetsLoading; }
+    QVariantList lines() const { return explanationLines(explanation()); }
+
+    static QString sanitizeMath(const QString &text);
+    static bool containsMath(const QString &line);
+    static QVariantList explanationLines(const QString &explanation);
+    QString shareText() const;
+
+    // Opening the sheet: asset priming and the fetch, side by side.
+    Q_INVOKABLE void open();
+    // "Try Again".
+    Q_INVOKABLE void load();
+    QCoro::Task<void> loadTask();
+    Q_INVOKABLE bool share();
+    Q_INVOKABLE void rate(int value);
+    // The sheet closed: whatever arrives later is dropped.
+    Q_INVOKABLE void close();
+
+signals:
+    void inputChanged();
+    void stateChanged();
+
+private:
+    qint64 m_paperId = 0;
+    qint64 m_questionNumber = 0;
+    QString m_questionText;
+    bool m_shown = false;
+    bool m_loading = true;
+    std::optional<QString> m_explanation;
+    std::optional<QString> m_error;
+    int m_rating = 0;
+    bool m_assetsLoading = false;
+    int m_generation = 0;
+};
+
+} // namespace zorvane

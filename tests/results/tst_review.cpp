@@ -1,0 +1,253 @@
+// The answer review, the explanation panel and its request.
+#include "core/models/paper.h"
+#include "core/models/paper_ref.h"
+#include "core/navigation/navigator.h"
+#include "core/services/paper_asset_store.h"
+#include "core/services/token_store.h"
+#include "core/widgets/notices.h"
+#include "features/results/review_states.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtTest>
+
+using namespace zorvane;
+
+namespace {
+
+PaperRef paperWith(Json questions, qint64 id = 12)
+{
+    Json doc = {{"id", id}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2021}, {"sections", {{{"questions", questions}}}}};
+    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+}
+
+Json q(Json number, const char *answer, Json extra = Json::object())
+{
+    Json r = {{"question", "What is it?"}, {"options", {{"A", "a"}, {"B", "b"}}}, {"answer", answer}};
+    if (!number.is_null())
+        r["number"] = number;
+    r.update(extra);
+    return r;
+}
+
+} // namespace
+
+class TstReview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnv>();
+        m_server = std::make_unique<test::ScriptedServer>();
+        QVERIFY(m_server->listen());
+        ApiService::setOrigin(m_server->origin());
+        test::await(TokenStore::save("tok"));
+    }
+    void cleanup()
+    {
+        QTest::qWait(50);
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<QString>("yours");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<bool>("bordered");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("number as text 12") << QByteArray(R"({"number":"12","answer":"B","topics":["Heat"]})")
+                                           << QVariantList{QVariantList{12, "B"}} << 12 << true << "B" << "B" << false << "Heat";
+        QTest::newRow("no number uses position + 1") << QByteArray(R"({"answer":"A","topic":"Waves"})")
+                                                     << QVariantList{QVariantList{1, "A"}} << 1 << true << "A" << "A" << false << "Waves";
+        QTest::newRow("lower-case b against B is wrong") << QByteArray(R"({"number":1,"answer":"B"})")
+                                                         << QVariantList{QVariantList{1, "b"}} << 1 << false << "b" << "B" << true << "General";
+        QTest::newRow("unanswered") << QByteArray(R"({"number":1,"answer":"B","topics":[]})") << QVariantList{} << 1 << false
+                                    << "Not answered" << "B" << false << "General";
+        QTest::newRow("no answer in the record") << QByteArray(R"({"number":1})") << QVariantList{QVariantList{1, "A"}} << 1 << false
+                                                 << "A" << "-" << true << "General";
+    }
+    void figures()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QVariantList, answers);
+        ExamReviewScreenState s;
+        s.setPaper(paperWith(Json::array({Json::parse(record.toStdString())})));
+        s.setAnswers(answers);
+        QTEST(s.number(), "number");
+        QTEST(s.isCorrect(), "correct");
+        QTEST(s.yourAnswerText(), "yours");
+        QTEST(s.correctAnswerText(), "theirs");
+        QTEST(s.yourAnswerBordered(), "bordered");
+        QTEST(s.topic(), "topic");
+        QCOMPARE(s.title(), QString("Review (1/1)"));
+        QVERIFY(!s.canGoBack());
+        QVERIFY(s.isLast()); // one question: the only button reads DONE
+    }
+
+    void movingAndKeys()
+    {
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll("examResult");
+        nav->push("examReview");
+        ExamReviewScreenState s;
+        s.setPaper(paperWith(Json::array({q(1, "A"), q(2, "B"), q(3, "C", {{"topic", "Optics"}})})));
+        s.setAnswers(QVariantList{QVariant(QVariantList{2, "B"})});
+        QVERIFY(!s.handleKey(Qt::Key_Left)); // nothing before the first
+        QVERIFY(s.handleKey(Qt::Key_Right));
+        QCOMPARE(s.title(), QString("Review (2/3)"));
+        QVERIFY(s.isCorrect());
+        s.next();
+        QVERIFY(s.isLast());
+        QVERIFY(!s.handleKey(Qt::Key_Right)); // → never closes the review
+        s.practiceTopic();
+        QCOMPARE(nav->currentRoute(), QString("revisionLoader"));
+        QCOMPARE(nav->entries().back().args["topic"].toString(), QString("Optics"));
+        nav->pop();
+        s.previous();
+        s.advance();
+        QCOMPARE(s.reviewIndex(), 2);
+        s.advance(); // DONE
+        QCOMPARE(nav->routes(), QStringList({"examResult"}));
+    }
+
+    void assetPriming()
+    {
+        m_server->onJson("GET", "/api/paper/77/paper_assets", 200,
+                         R"({"assets":[{"scope":"question","question_number":1,"asset_url":"https:\/\/i.test\/a.png"}]})");
+        ExamReviewScreenState s;
+        s.setPaper(paperWith(Json::array({q(1, "A")}), 77));
+        s.start();
+        QVERIFY(s.assetsLoading());
+        QTRY_VERIFY(!s.assetsLoading());
+        QCOMPARE(PaperAssetStore::getAssets(77).size(), size_t(1));
+        // An asset failure is silent; either way the loading flag ends.
+        ExamReviewScreenState again;
+        again.setPaper(paperWith(Json::array({q(1, "A")}), 78));
+        again.start();
+        QTRY_VERIFY(!again.assetsLoading());
+    }
+
+    void sanitize_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("three parts")
+            << "  First we square it.<br>x^2 + 1<br/><b>So the answer is B.</b>  " << "First we square it.\nx^2 + 1\nSo the answer is B.";
+        QTest::newRow("spaced break") << "a<br />b" << "a\nb";
+        QTest::newRow("a < in math eats to the next >") << "if a<b then c>d holds" << "if ad holds";
+    }
+    void sanitize()
+    {
+        QFETCH(QString, raw);
+        QTEST(AiExplanationPanelState::sanitizeMath(raw), "clean");
+    }
+
+    void lines()
+    {
+        const QVariantList lines = AiExplanationPanelState::explanationLines(
+            AiExplanationPanelState::sanitizeMath("First we square it.<br>x^2 + 1<br/><b>So the answer is B.</b><br><br>snake_case"));
+        QStringList kinds;
+        for (const QVariant &l : lines)
+            kinds << l.toMap()["kind"].toString() + ":" + l.toMap()["text"].toString();
+        QCOMPARE(kinds, QStringList({"text:First we square it.", "math:x^2 + 1", "text:So the answer is B.", "gap:", "math:snake_case"}));
+        QVERIFY(AiExplanationPanelState::explanationLines("   ").isEmpty());
+    }
+
+    void explanation_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("explained") << 200 << QByteArray(R"({"explanation":"  Use \\(v = u + at\\).<br><i>Done</i> "})")
+                                   << "Use \\(v = u + at\\).\nDone" << "";
+        QTest::newRow("only spaces") << 200 << QByteArray(R"({"explanation":"   "})") << "" << "No explanation returned.";
+        QTest::newRow("absent") << 200 << QByteArray(R"({})") << "" << "No explanation returned.";
+        QTest::newRow("refused") << 403 << QByteArray(R"({"message":"Not yours."})") << "" << "Not yours.";
+    }
+    void explanation()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, explanation);
+        QFETCH(QString, error);
+        m_server->onJson("GET", "/api/papers/12/questions/7/explain", status, body);
+        AiExplanationPanelState p;
+        p.setProperty("paperId", 12);
+        p.setProperty("questionNumber", 7);
+        p.setProperty("questionText", "Find v.");
+        PaperAssetStore::setAssets(12, {Json{{"scope", "question"}}}); // primed already
+        p.open();
+        QVERIFY(p.loading());
+        QVERIFY(!p.share()); // nothing to share while loading
+        QTRY_VERIFY(!p.loading());
+        QCOMPARE(p.explanation(), explanation);
+        QCOMPARE(p.error(), error);
+        QCOMPARE(m_server->requests().last().header("authorization"), QByteArray("Bearer tok"));
+        if (!error.isEmpty()) {
+            QVERIFY(!p.share());
+            // Try Again runs the fetch afresh.
+            m_server->onJson("GET", "/api/papers/12/questions/7/explain", 200, R"({"explanation":"Now it works."})");
+            p.load();
+            QTRY_VERIFY(!p.loading());
+            QCOMPARE(p.explanation(), QString("Now it works."));
+            QVERIFY(!p.hasError());
+        }
+        QSignalSpy notice(Notices::instance(), &Notices::posted);
+        QVERIFY(p.share());
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 "Check out this AI explanation for Q7 on Zorvane!\n\nQuestion: Find v.\n\nExplanation: " + p.explanation()
+                     + "\n\nStudy smarter with Zorvane CBT.");
+        QCOMPARE(notice.count(), 1);
+        QCOMPARE(notice.first().at(0).toString(), QString("Explanation copied to clipboard!"));
+        p.rate(1);
+        QCOMPARE(p.rating(), 1);
+        p.rate(-1);
+        QCOMPARE(p.rating(), -1);
+    }
+
+    void noTokenAndLateAnswers()
+    {
+        test::await(TokenStore::clear());
+        AiExplanationPanelState p;
+        p.open();
+        QTRY_VERIFY(!p.loading());
+        QCOMPARE(p.error(), QString("No auth token found. Please login."));
+        QCOMPARE(m_server->requestCount(), 0);
+
+        // Closed while the answer is on its way: it is dropped.
+        test::await(TokenStore::save("tok"));
+        m_server->onJson("GET", "/api/papers/12/questions/7/explain", 200, R"({"explanation":"late"})");
+        p.setProperty("paperId", 12);
+        p.setProperty("questionNumber", 7);
+        p.open();
+        p.close();
+        QTest::qWait(300);
+        QVERIFY(!p.hasExplanation());
+        // And a panel destroyed mid-fetch is safe.
+        auto *gone = new AiExplanationPanelState;
+        gone->setProperty("paperId", 12);
+        gone->setProperty("questionNumber", 7);
+        gone->open();
+        delete gone;
+        QTest::qWait(300);
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<test::ScriptedServer> m_server;
+};
+
+QTEST_MAIN(TstReview)
+#include "tst_review.moc"
