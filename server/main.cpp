@@ -22,8 +22,7 @@
 namespace {
 
 const char *kUsage =
-    "usage: zorvane-service [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n"
-    "       zorvane-service --check [--content DIR]   load the content, report, and exit\n";
+    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n";
 
 int fail(const std::string &reason) {
     std::cerr << "zorvane-service: " << reason << std::endl;

@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("port taken") << "port" << "cannot listen";
         QTest::newRow("content directory missing") << "no-content" << "content error";
         QTest::newRow("broken content file") << "bad-content" << "papers/utme-physics-2020.json";
+        QTest::newRow("--check on broken content") << "check-bad-content" << "papers/utme-physics-2020.json";
         QTest::newRow("database file is not a database") << "garbage-db" << "database";
         QTest::newRow("database from a newer service") << "newer-db" << "newer";
         QTest::newRow("unknown option") << "bad-option" << "--frobnicate";
@@ -74,7 +75,7 @@ private slots:
             set("--port", QString::number(holder.serverPort()));
         } else if (setup == "no-content") {
             set("--content", dir.filePath("nothing-here"));
-        } else if (setup == "bad-content") {
+        } else if (setup.endsWith("bad-content")) {
             const QString content = dir.filePath("content");
             QVERIFY(copyTree(ZORVANE_CONTENT_DIR, content));
             QFile f(content + "/papers/utme-physics-2020.json");
@@ -94,7 +95,10 @@ private slots:
             sqlite3_open(dir.filePath("db.sqlite").toUtf8().constData(), &db);
             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
             sqlite3_close(db);
-        } else if (setup == "bad-option") {
+        }
+        if (setup.startsWith("check"))
+            args << "--check";
+        if (setup == "bad-option") {
             args << "--frobnicate";
         } else if (setup == "bad-port") {
             set("--port", "70000");
@@ -104,6 +108,15 @@ private slots:
         QVERIFY2(err.contains(reason), qPrintable(err));
         // One line of reason (the usage line comes first for a bad option).
         QCOMPARE(err.trimmed().split('\n').size(), setup == "bad-option" ? 2 : 1);
+    }
+
+    void checkModeReportsAndExits() {
+        QProcess p;
+        p.start(ZORVANE_SERVICE_EXE, {"--check", "--content", ZORVANE_CONTENT_DIR, "--port", "0"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(out.startsWith("content ok: ") && !out.contains("listening"), out.constData());
     }
 
     void dataSurvivesRestartAndSchemaIsVersioned() {
