@@ -57,8 +57,18 @@ Page {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"
-            highlighted: true
-            Material.accent: ZorvaneTheme.raisedButton
+            leftPadding: 32
+            rightPadding: 32
+            implicitHeight: 46
+            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
+            contentItem: Label {
+                text: "Retry"
+                color: "white"
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             Accessible.name: text
             onClicked: screenState.refresh()
         }

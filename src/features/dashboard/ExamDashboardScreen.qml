@@ -90,7 +90,7 @@ Page {
 
                 TextField {
                     id: search
-                    objectName: "subjectSearch"
+                    objectName: "masterySearch"
                     width: parent.width
                     height: 54
                     placeholderText: "Search subject..."
@@ -134,6 +134,9 @@ Page {
                         id: card
                         objectName: "masteryCard"
                         required property var modelData
+                        // Black stays readable on a dark card.
+                        readonly property color tint: ZorvaneTheme.dark && modelData.color.hslLightness < 0.2
+                                                      ? ZorvaneTheme.onSurface : modelData.color
                         width: parent.width
                         height: 88
                         radius: 18
@@ -157,9 +160,7 @@ Page {
                                     text: card.modelData.icon
                                     font.family: ZorvaneTheme.iconFontFamily
                                     font.pixelSize: 24
-                                    // Black stays readable on a dark card.
-                                    color: ZorvaneTheme.dark && card.modelData.color.hslLightness < 0.2
-                                           ? ZorvaneTheme.onSurface : card.modelData.color
+                                    color: card.tint
                                 }
                             }
                             ColumnLayout {
@@ -180,7 +181,7 @@ Page {
                                     to: 1
                                     value: card.modelData.fraction
                                     indeterminate: card.modelData.pending
-                                    Material.accent: card.modelData.color
+                                    Material.accent: card.tint
                                     background: Rectangle {
                                         implicitHeight: 6
                                         radius: 3
