@@ -217,6 +217,21 @@ private slots:
         QCOMPARE(e["topic_scores"].dump(), std::string(R"({"Waves":100,"Heat":50})"));
     }
 
+    void nothingRecordedBeforeThePaperArrives()
+    {
+        test::await(TokenStore::save("tok"));
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 5})");
+        ExamResultScreenState s;
+        s.drawn(); // drawn while the screen is still being built
+        QVERIFY(!s.savedToHistory());
+        s.setPaper(paperOf(2));
+        s.setAnswers(answersOf(2, 2));
+        QSignalSpy recorded(&s, &ExamResultScreenState::recorded);
+        s.drawn();
+        QVERIFY(recorded.wait(5000));
+        QCOMPARE(AttemptHistoryStore::readAll(5).front()["percent"].get<double>(), 100.0);
+    }
+
     void leadsOn()
     {
         Navigator *nav = Navigator::instance();

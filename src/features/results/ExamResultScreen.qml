@@ -24,13 +24,14 @@ Page {
         answers: page.answers
         attemptId: page.attemptId === undefined ? null : page.attemptId
     }
-    Component.onCompleted: { resultState.open(); resultState.drawn() }
+    property bool built: false
+    Component.onCompleted: { built = true; resultState.open(); resultState.drawn() }
     // Every drawing (a resize, a theme change) runs the history step, which
     // records the attempt once.
-    onWidthChanged: if (width > 0) resultState.drawn()
+    onWidthChanged: if (built) resultState.drawn()
     Connections {
         target: ZorvaneTheme
-        function onPaletteChanged() { resultState.drawn() }
+        function onPaletteChanged() { if (page.built) resultState.drawn() }
     }
 
     ScrollView {

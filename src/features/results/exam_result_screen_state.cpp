@@ -191,7 +191,8 @@ Json ExamResultScreenState::historyEntry() const
 
 QCoro::Task<void> ExamResultScreenState::recordAttempt()
 {
-    if (m_savedToHistory)
+    // A screen still being built has no paper yet: nothing to record.
+    if (m_savedToHistory || !m_paper.valid())
         co_return;
     // Set before the first wait, so drawings meanwhile do nothing.
     m_savedToHistory = true;

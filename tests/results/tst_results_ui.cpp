@@ -1,0 +1,296 @@
+// From the exam to every results screen in the real interface, offscreen,
+// against the stand-in service: sit a paper, submit, the result, the review
+// with a TeX explanation, the drill, the study plan with a learning track,
+// revision; a theory paper with its grading and model answers. With
+// ZORVANE_SHOT_DIR set it saves pictures of each screen in light and dark.
+#include "core/app/app_setup.h"
+#include "core/models/paper.h"
+#include "core/models/paper_ref.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
+#include "core/services/token_store.h"
+#include "core/session/app_session.h"
+#include "core/theme/theme_controller.h"
+#include "features/exam/session/exam_screen_state.h"
+#include "features/results/exam_result_screen_state.h"
+#include "features/results/review_states.h"
+#include "features/results/study_plan_screen_state.h"
+#include "features/results/theory_states.h"
+#include "support/await.h"
+#include "support/qml_find.h"
+#include "support/test_env.h"
+
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+#include <csignal>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+using namespace zorvane;
+using zorvane::test::await;
+using zorvane::test::findItem;
+
+class TstResultsUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        app::loadFonts();
+        m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE),
+                        {"--demo", "--port", "0", "--host", "127.0.0.1", "--content", ZORVANE_CONTENT_DIR});
+        QVERIFY(m_service.waitForStarted());
+        while (!m_service.canReadLine()) {
+            QVERIFY2(m_service.state() == QProcess::Running, m_service.readAllStandardError().constData());
+            m_service.waitForReadyRead(500);
+        }
+        const QString line = QString::fromUtf8(m_service.readLine()).trimmed();
+        const auto m = QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$")).match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        ApiService::setOrigin(m.captured(1));
+        const QUrl url = ApiService::apiUrl({QStringLiteral("login")});
+        const HttpResponse r = await(ApiService::send(HttpMethod::Post, url, ApiService::headers(),
+                                                      QByteArray(R"({"email":"demo@zorvane.test","password":"demo-pass-2026"})")));
+        QCOMPARE(r.statusCode, 200);
+        await(TokenStore::save(QString::fromStdString(json::parse(r.body.toStdString())["token"].get<std::string>())));
+        await(AppSession::refreshMe());
+        QVERIFY(AppSession::userId());
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression("qrc:/"));
+    }
+    void cleanup()
+    {
+        ThemeController::instance()->setMode(ThemeController::Light);
+        m_engine.reset();
+        QTest::qWait(50);
+    }
+    void cleanupTestCase()
+    {
+        ::kill(pid_t(m_service.processId()), SIGTERM);
+        if (!m_service.waitForFinished(30000))
+            m_service.kill();
+    }
+
+    void objectiveRoad()
+    {
+        const PaperPtr paper = await(ApiService::fetchPaper(1000));
+        QVERIFY(paper->questions.size() >= 6);
+        QQuickWindow *w = openWindow();
+        QVERIFY(w);
+        const qint64 user = *AppSession::userId();
+        const size_t historyBefore = AttemptHistoryStore::readAll(user).size();
+
+        // A high score: every question but one right, submitted directly.
+        ExamScreenState *exam = sit(w, paper);
+        QVERIFY(exam);
+        for (size_t i = 0; i < paper->questions.size(); ++i) {
+            const QString answer = QString::fromStdString(paper->questions[i]["answer"].get<std::string>());
+            exam->choose(i == 0 ? (answer == "A" ? "B" : "A") : answer);
+            if (i + 1 < paper->questions.size())
+                exam->next();
+        }
+        exam->finish();
+        ExamResultScreenState *result = resultOf(w);
+        QVERIFY(result);
+        QCOMPARE(result->correct(), int(paper->questions.size()) - 1);
+        QCOMPARE(result->badgeWord(), QString("LEGENDARY"));
+        QVERIFY(result->attemptId().has_value());
+        QTRY_COMPARE(AttemptHistoryStore::readAll(user).size(), historyBefore + 1);
+        QCOMPARE(AttemptHistoryStore::readAll(user).front()["attempt_id"], Json(std::to_string(*result->attemptId())));
+        shoot(w, "result-high");
+
+        // A low score: two answered wrongly, the rest left, submitted anyway.
+        exam = sit(w, paper);
+        QVERIFY(exam);
+        for (int i = 0; i < 2; ++i) {
+            const QString answer = QString::fromStdString(paper->questions[size_t(i)]["answer"].get<std::string>());
+            exam->choose(answer == "A" ? "B" : "A");
+            exam->next();
+        }
+        exam->finish();
+        QTRY_COMPARE(exam->dialog(), ExamScreenState::IncompleteExam);
+        exam->submitAnyway();
+        result = resultOf(w);
+        QVERIFY(result);
+        QCOMPARE(result->correct(), 0);
+        QCOMPARE(result->badgeWord(), QString("RECHARGING"));
+        QVERIFY(result->topicTiles().size() >= 3);
+        QCOMPARE(result->weakestTopic(), QString("Number Bases"));
+        shoot(w, "result-low");
+
+        // The review, by keys, and an explanation with TeX.
+        result->openReview();
+        QQuickItem *review = screen(w, "examReviewScreen");
+        QVERIFY(review);
+        auto *reviewState = review->property("reviewState").value<ExamReviewScreenState *>();
+        review->forceActiveFocus();
+        QTRY_VERIFY(!reviewState->assetsLoading());
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(reviewState->reviewIndex(), 1);
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(reviewState->reviewIndex(), 0);
+        QCOMPARE(reviewState->isCorrect(), false);
+        QQuickItem *explain = findItem(review, "explainButton");
+        QVERIFY(explain);
+        QMetaObject::invokeMethod(explain, "clicked");
+        auto *sheet = review->property("explanationSheet").value<QObject *>();
+        QVERIFY(sheet);
+        auto *panel = sheet->property("panelState").value<AiExplanationPanelState *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->hasExplanation(), 10000);
+        bool mathLine = false;
+        for (const QVariant &l : panel->lines())
+            mathLine = mathLine || l.toMap()["kind"].toString() == "math";
+        QVERIFY(mathLine);
+        shoot(w, "review-explanation", true, 2500);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(Navigator::instance()->currentRoute(), QString("examReview"));
+        review->forceActiveFocus();
+        QTest::keyClick(w, Qt::Key_Right); // the keys work again once the sheet is gone
+        QCOMPARE(reviewState->reviewIndex(), 1);
+        shoot(w, "review", false);
+
+        // Revision of the question's topic: a fresh timed exam of its questions.
+        reviewState->practiceTopic();
+        QQuickItem *revision = screen(w, "revisionLoaderScreen");
+        QVERIFY(revision);
+        QTRY_VERIFY(findItem(revision, "examScreen"));
+        auto *revisionExam = findItem(revision, "examScreen")->property("examState").value<ExamScreenState *>();
+        QCOMPARE(revisionExam->questionCount(), 2); // Number Bases: two questions
+        QCOMPARE(revisionExam->timerText(), QString("5:00"));
+        Navigator::instance()->pop();
+        Navigator::instance()->pop();
+
+        // The drill.
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QString("examResult"));
+        result = resultOf(w);
+        result->openDrill();
+        QQuickItem *drill = screen(w, "weakTopicDrillScreen");
+        QVERIFY(drill);
+        drill->forceActiveFocus();
+        QTRY_COMPARE(findItem(drill, "screenTitle")->property("text").toString(), QString("Drill: Number Bases"));
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_COMPARE(findItem(drill, "screenTitle")->property("text").toString(), QString("Drill: Indices"));
+        shoot(w, "drill");
+        Navigator::instance()->pop();
+
+        // The study plan with one entry open and its learning track.
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QString("examResult"));
+        resultOf(w)->openStudyPlan();
+        QQuickItem *plan = screen(w, "studyPlanScreen");
+        QVERIFY(plan);
+        QTRY_VERIFY(findItem(plan, "planEntryHeader"));
+        QMetaObject::invokeMethod(findItem(plan, "planEntryHeader"), "clicked");
+        QTRY_VERIFY(findItem(plan, "trackSummary") && findItem(plan, "trackSummary")->isVisible());
+        QVERIFY(!findItem(plan, "trackSummary")->property("text").toString().startsWith("Error"));
+        shoot(w, "study-plan");
+    }
+
+    void theoryRoad()
+    {
+        const PaperPtr paper = await(ApiService::fetchPaper(201));
+        QQuickWindow *w = openWindow();
+        QVERIFY(w);
+        ExamScreenState *exam = sit(w, paper);
+        QVERIFY(exam);
+        QVERIFY(exam->isTheoryPaper());
+        exam->setTheoryAnswer("1.a", "x = 3 or x = -1");
+        exam->setTheoryAnswer("1.b", "2");
+        exam->finish();
+        QTRY_COMPARE(exam->dialog(), ExamScreenState::FinishTheory);
+        exam->finishTheory();
+        QQuickItem *theory = screen(w, "theoryResultScreen");
+        QVERIFY(theory);
+        auto *theoryState = theory->property("theoryState").value<TheoryResultScreenState *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!theoryState->loading(), 10000);
+        QCOMPARE(theoryState->answerCards().size(), 2);
+        shoot(w, "theory-result");
+
+        theoryState->openModelAnswers();
+        QQuickItem *models = screen(w, "theoryModelAnswersScreen");
+        QVERIFY(models);
+        auto *modelState = models->property("modelState").value<TheoryModelAnswersScreenState *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!modelState->loading(), 10000);
+        QCOMPARE(modelState->error(), QString());
+        const QVariantList cards = modelState->cards();
+        QVERIFY(!cards.isEmpty());
+        QCOMPARE(cards.first().toMap()["title"].toString(), QString("Question 1.a"));
+        QCOMPARE(cards.first().toMap()["yourAnswer"].toString(), QString("x = 3 or x = -1"));
+        QVERIFY(!cards.first().toMap()["steps"].toStringList().isEmpty());
+        shoot(w, "model-answers", true, 2500);
+    }
+
+private:
+    QQuickWindow *openWindow()
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        app::prepareEngine(*m_engine);
+        m_engine->setInitialProperties({{"showOnboarding", false}});
+        m_engine->load(QUrl(app::rootQmlUrl()));
+        if (m_engine->rootObjects().isEmpty())
+            return nullptr;
+        auto *w = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        w->resize(1100, 800);
+        return w;
+    }
+    ExamScreenState *sit(QQuickWindow *w, const PaperPtr &paper)
+    {
+        Navigator::instance()->pushAndRemoveAll("exam", {{"paper", QVariant::fromValue(PaperRef(paper))}});
+        QQuickItem *examScreen = screen(w, "examScreen");
+        if (!examScreen)
+            return nullptr;
+        auto *state = examScreen->property("examState").value<ExamScreenState *>();
+        // Wait for the attempt to start before answering.
+        QTest::qWaitFor([&] { return state->running(); }, 10000);
+        return state;
+    }
+    static QQuickItem *screen(QQuickWindow *w, const QString &name)
+    {
+        QTest::qWaitFor([&] {
+            QQuickItem *item = findItem(w->contentItem(), name);
+            return item && item->isVisible() && Navigator::instance()->depth() > 0;
+        }, 10000);
+        QTest::qWait(400); // the StackView transition
+        return findItem(w->contentItem(), name);
+    }
+    ExamResultScreenState *resultOf(QQuickWindow *w)
+    {
+        QQuickItem *item = screen(w, "examResultScreen");
+        return item ? item->property("resultState").value<ExamResultScreenState *>() : nullptr;
+    }
+    void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true, int settleMs = 800)
+    {
+        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(settleMs);
+        w->grabWindow().save(dir + "/" + name + "-light.png");
+        if (!bothThemes)
+            return;
+        ThemeController::instance()->setMode(ThemeController::Dark);
+        QTest::qWait(settleMs);
+        w->grabWindow().save(dir + "/" + name + "-dark.png");
+        ThemeController::instance()->setMode(ThemeController::Light);
+        QTest::qWait(300);
+    }
+
+    test::TestEnv m_env;
+    QProcess m_service;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+QTEST_MAIN(TstResultsUi)
+#include "tst_results_ui.moc"
