@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// Universities and their Post-UTME patterns, searchable by name or key.
+Page {
+    id: page
+    objectName: "postUtmeUniversityScreen"
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+
+    PostUtmeUniversityScreenState { id: screenState }
+    Component.onCompleted: screenState.load()
+
+    readonly property string disclaimer: "Disclaimer: Exam patterns may change. Always verify with your school's official portal."
+    readonly property real contentWidth: Math.min(width - 32, 760)
+    readonly property real barHeight: Math.max(64, 150 - Math.max(0, list.contentY - list.originY))
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: screenState.status === PostUtmeUniversityScreenState.Loading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading universities"
+    }
+
+    Column {
+        objectName: "universityError"
+        visible: screenState.status === PostUtmeUniversityScreenState.Failed
+        anchors.centerIn: parent
+        spacing: 12
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "cloud_off"
+            font.family: ZorvaneTheme.iconFontFamily
+            font.pixelSize: 56
+            color: ZorvaneTheme.muted
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Couldn't reach the server"
+            font.pixelSize: 17
+            color: ZorvaneTheme.onSurface
+            Accessible.name: text
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Try Again"
+            flat: true
+            Material.foreground: ZorvaneTheme.textButton
+            onClicked: screenState.load()
+            Accessible.name: text
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "universityList"
+        visible: screenState.status === PostUtmeUniversityScreenState.Ready
+        anchors.fill: parent
+        topMargin: 150 + 16
+        bottomMargin: 24
+        spacing: 12
+        clip: true
+        model: screenState.universities
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Item {
+            width: list.width
+            height: search.height + 12
+            TextField {
+                id: search
+                objectName: "universitySearch"
+                x: (list.width - page.contentWidth) / 2
+                width: page.contentWidth
+                placeholderText: "Search school (e.g. UNILAG, UI...)"
+                leftPadding: 44
+                text: screenState.query
+                onTextChanged: screenState.query = text
+                Accessible.name: placeholderText
+                Label {
+                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    text: "search"
+                    font.family: ZorvaneTheme.iconFontFamily
+                    font.pixelSize: 22
+                    color: ZorvaneTheme.muted
+                }
+            }
+        }
+
+        footer: Column {
+            width: list.width
+            topPadding: 12
+            spacing: 12
+            Label {
+                objectName: "noUniversities"
+                visible: list.count === 0
+                width: list.width
+                horizontalAlignment: Text.AlignHCenter
+                topPadding: 24
+                bottomPadding: 24
+                text: "No universities found."
+                color: ZorvaneTheme.muted
+                Accessible.name: text
+            }
+            Rectangle {
+                objectName: "caveatBanner"
+                x: (list.width - page.contentWidth) / 2
+                width: page.contentWidth
+                height: caveatRow.implicitHeight + 24
+                radius: 12
+                color: ZorvaneTheme.dark ? Qt.rgba(1, 0.76, 0.03, 0.15) : "#FFF8E1"
+                border.color: "#FFC107"
+                RowLayout {
+                    id: caveatRow
+                    anchors { fill: parent; margins: 12 }
+                    spacing: 10
+                    Label {
+                        text: "info"
+                        font.family: ZorvaneTheme.iconFontFamily
+                        font.pixelSize: 22
+                        color: "#FF8F00"
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: page.disclaimer
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: ZorvaneTheme.onSurface
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+
+        delegate: Item {
+            width: list.width
+            height: tile.height
+            Rectangle {
+                id: tile
+                x: (list.width - page.contentWidth) / 2
+                width: page.contentWidth
+                height: tileColumn.implicitHeight + 28
+                radius: 16
+                color: ZorvaneTheme.card
+                border.color: ZorvaneTheme.outline
+                Column {
+                    id: tileColumn
+                    anchors { left: parent.left; right: arrow.left; margins: 14; verticalCenter: parent.verticalCenter }
+                    spacing: 6
+                    Label {
+                        width: parent.width
+                        text: modelData.fullName
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        wrapMode: Text.Wrap
+                        color: ZorvaneTheme.onSurface
+                    }
+                    Repeater {
+                        model: [["menu_book", modelData.subjectsLine], ["timer", modelData.durationLine]]
+                        Row {
+                            spacing: 6
+                            width: tileColumn.width
+                            Label {
+                                text: modelData[0]
+                                font.family: ZorvaneTheme.iconFontFamily
+                                font.pixelSize: 16
+                                color: ZorvaneTheme.muted
+                            }
+                            Label {
+                                width: parent.width - 24
+                                text: modelData[1]
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 13
+                                color: ZorvaneTheme.muted
+                            }
+                        }
+                    }
+                }
+                Label {
+                    id: arrow
+                    anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                    text: "arrow_forward_ios"
+                    font.family: ZorvaneTheme.iconFontFamily
+                    font.pixelSize: 18
+                    color: ZorvaneTheme.muted
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: screenState.open(modelData.key)
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.fullName
+                Accessible.onPressAction: screenState.open(modelData.key)
+            }
+        }
+    }
+
+    // The header band, shrinking into a pinned bar as the list scrolls.
+    GradientBand {
+        visible: screenState.status === PostUtmeUniversityScreenState.Ready
+        width: page.width
+        height: page.barHeight
+        bottomRadius: 24
+        // The app's mark as a faint, tilted watermark.
+        Label {
+            text: "school"
+            font.family: ZorvaneTheme.iconFontFamily
+            font.pixelSize: 140
+            color: "white"
+            opacity: 0.10
+            rotation: -15
+            anchors { right: parent.right; rightMargin: -10; verticalCenter: parent.verticalCenter }
+        }
+        IconButton {
+            x: 8; y: 8
+            glyph: "arrow_back"
+            tint: "white"
+            onClicked: Navigator.pop()
+            Accessible.name: "Back"
+        }
+        Column {
+            anchors.centerIn: parent
+            width: parent.width - 120
+            spacing: 4
+            Label {
+                width: parent.width
+                text: "Select your dream School"
+                color: "white"
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.name: text
+            }
+            Label {
+                width: parent.width
+                text: page.disclaimer
+                color: "white"
+                font.pixelSize: 10
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+    IconButton {
+        visible: screenState.status !== PostUtmeUniversityScreenState.Ready
+        x: 8; y: 8
+        glyph: "arrow_back"
+        onClicked: Navigator.pop()
+        Accessible.name: "Back"
+    }
+}

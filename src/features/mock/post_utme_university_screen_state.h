@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/json/json_text.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zorvane {
+
+// The searchable list of universities and their Post-UTME patterns.
+class PostUtmeUniversityScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(QVariantList universities READ universities NOTIFY changed)
+
+public:
+    enum Status { Loading, Failed, Ready };
+    Q_ENUM(Status)
+
+    explicit PostUtmeUniversityScreenState(QObject *parent = nullptr);
+
+    Status status() const { return m_status; }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    // The tiles that pass the search, in the service's order.
+    QVariantList universities() const;
+
+    // Starts a patterns request; "Try Again" starts a new one.
+    Q_INVOKABLE void load();
+    QCoro::Task<void> fetch();
+    Q_INVOKABLE void open(const QString &key);
+
+    // One tile's lines, exposed for tests.
+    static QVariantMap tileOf(const std::string &key, const Json &pattern);
+
+signals:
+    void changed();
+
+private:
+    Status m_status = Loading;
+    QString m_query;
+    Json m_patterns = Json::object();
+    int m_generation = 0;
+};
+
+} // namespace zorvane

@@ -1,0 +1,1 @@
+zorvane_add_test(tst_mock_screens SOURCES mock/tst_mock_screens.cpp)
