@@ -84,6 +84,39 @@ private slots:
         QVERIFY(failed && !failed->ok);
     }
 
+    // Cache entries are written without a flush, so a power cut can leave one
+    // cut short or empty: it must be typeset again, never drawn broken or taken
+    // for a failure.
+    void damagedDiskEntryIsTypesetAgain_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes of the entry left
+        QTest::newRow("empty") << 0;
+        QTest::newRow("cut short") << 200;
+    }
+    void damagedDiskEntryIsTypesetAgain()
+    {
+        QFETCH(int, keep);
+        QTemporaryDir dir;
+        Typesetter *t = Typesetter::instance();
+        t->setDiskCacheDir(dir.path());
+        const QString tex = QStringLiteral(R"(\frac{a}{b}+%1)").arg(keep);
+        const TypesetResult first = test::await(t->typeset(tex, false));
+        QVERIFY(first.ok);
+        const QFileInfoList entries = QDir(t->diskCacheDir()).entryInfoList(QDir::Files);
+        QCOMPARE(entries.size(), 1); // no temporary file left behind
+        QFile entry(entries.first().filePath());
+        QVERIFY(entry.open(QIODevice::ReadWrite));
+        QVERIFY(entry.resize(keep));
+        entry.close();
+
+        t->clearMemoryCache();
+        QVERIFY(!t->cached(tex, false).has_value());
+        const TypesetResult again = test::await(t->typeset(tex, false));
+        QVERIFY(again.ok);
+        QCOMPARE(again.svg, first.svg);
+        t->setDiskCacheDir(m_cache.path());
+    }
+
     // Formulas whose SVG nests <svg> elements must be drawn whole, and in the
     // colour asked for (dark mode draws them light).
     void drawsNestedSvgLikeRsvgConvert_data()

@@ -11,13 +11,13 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
 #include <deque>
 #include <set>
+#include <stdio.h>
 
 namespace zorvane::math {
 
@@ -40,7 +40,11 @@ QByteArray bundleSource()
 
 double exAttribute(const QByteArray &svg, const char *name)
 {
-    const QRegularExpression re(QStringLiteral("%1=\"(-?[0-9.]+)ex\"").arg(QLatin1String(name)));
+    thread_local QHash<QByteArray, QRegularExpression> patterns;
+    auto it = patterns.find(name);
+    if (it == patterns.end())
+        it = patterns.insert(name, QRegularExpression(QStringLiteral("%1=\"(-?[0-9.]+)ex\"").arg(QLatin1String(name))));
+    const QRegularExpression &re = it.value();
     const auto m = re.match(QString::fromUtf8(svg.left(600)));
     return m.hasMatch() ? m.captured(1).toDouble() : 0;
 }
@@ -165,6 +169,10 @@ protected:
     }
 
 private:
+    // The disk cache is only a cache: an entry lost to a power cut is typeset
+    // again, so it is written without waiting for the disk (a flush per formula
+    // cost more than typesetting it). It still appears whole or not at all, and
+    // a damaged entry is refused when read.
     void store(const QString &key, const TypesetResult &result)
     {
         QString dir;
@@ -174,11 +182,16 @@ private:
         }
         if (dir.isEmpty())
             return;
-        QSaveFile f(dir + QLatin1Char('/') + diskName(key));
-        if (!f.open(QIODevice::WriteOnly))
+        const QString target = dir + QLatin1Char('/') + diskName(key);
+        const QString temp = QStringLiteral("%1.%2.%3.tmp").arg(target, QString::number(QCoreApplication::applicationPid()), objectName());
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;
-        f.write(result.ok ? result.svg : QByteArray("!") + result.error.toUtf8());
-        f.commit();
+        const QByteArray data = result.ok ? result.svg : QByteArray("!") + result.error.toUtf8();
+        const bool written = f.write(data) == data.size();
+        f.close();
+        if (!written || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+            QFile::remove(temp);
     }
 
     static constexpr int kRecycleAfter = 250;
@@ -292,6 +305,11 @@ std::optional<TypesetResult> Typesetter::cached(const QString &tex, bool display
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray data = f.readAll();
+    f.close();
+    if (!data.startsWith('!') && !(data.startsWith("<svg") && data.trimmed().endsWith("</svg>"))) {
+        QFile::remove(f.fileName()); // cut short or damaged: typeset it again
+        return std::nullopt;
+    }
     TypesetResult r = data.startsWith('!') ? TypesetResult::failure(QString::fromUtf8(data.mid(1)))
                                            : TypesetResult::fromSvg(std::move(data));
     remember(key, r);
