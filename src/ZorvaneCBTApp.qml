@@ -45,6 +45,11 @@ ApplicationWindow {
         "revisionLoader": "features/results/RevisionLoaderScreen.qml",
         "weakTopicDrill": "features/results/WeakTopicDrillScreen.qml",
         "examDashboard": "features/dashboard/ExamDashboardScreen.qml",
+        "utmeMockSetup": "features/mock/UTMEMockSetupScreen.qml",
+        "utmeMockSession": "features/mock/UTMEMockSessionScreen.qml",
+        "utmeMockSummary": "features/mock/UTMEMockSummaryScreen.qml",
+        "postUtmeMockSetup": "features/mock/PostUTMEMockSetupScreen.qml",
+        "postUtmeUniversities": "features/mock/PostUtmeUniversityScreen.qml",
         "cardPreview": "core/widgets/CardPreview.qml"
     })
 

@@ -150,7 +150,7 @@ void PracticeHubScreenState::tapMockCard()
 {
     switch (mockCard()) {
     case UtmeMockCard:
-        Notices::instance()->show(QStringLiteral("The UTME mock setup is coming soon."));
+        Navigator::instance()->push(QStringLiteral("utmeMockSetup"));
         break;
     case PostUtmeMockCard:
         Notices::instance()->show(QStringLiteral("Please select a university first"), 4000);
@@ -162,7 +162,7 @@ void PracticeHubScreenState::tapMockCard()
 
 void PracticeHubScreenState::chooseUniversity(const QString &key)
 {
-    Notices::instance()->show(QStringLiteral("The Post-UTME mock setup for ") + key + QStringLiteral(" is coming soon."));
+    Navigator::instance()->push(QStringLiteral("postUtmeMockSetup"), {{QStringLiteral("university"), key}});
 }
 
 } // namespace zorvane

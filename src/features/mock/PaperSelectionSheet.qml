@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zorvane
+
+// A bottom sheet listing one subject's papers by year; a tap picks one.
+Popup {
+    id: sheet
+    objectName: "paperSelectionSheet"
+    property string subject: ""
+    property string examBody: ""
+    property bool postUtme: false
+    signal selected(var paperId, var year)
+
+    readonly property color accent: postUtme ? ZorvaneTheme.postUtmeOrange : ZorvaneTheme.brandViolet
+    parent: Overlay.overlay
+    modal: true
+    x: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * (postUtme ? 0.5 : 0.6) : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    function openFor(name) {
+        subject = name
+        open()
+        sheetState.load()
+    }
+
+    PaperSelectionSheetState {
+        id: sheetState
+        subject: sheet.subject
+        examBody: sheet.examBody
+        postUtme: sheet.postUtme
+    }
+
+    background: Rectangle {
+        color: "white"
+        radius: 24
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: "white" }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: handle
+            y: 10
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 44; height: 5; radius: 3
+            color: "#BDBDBD"
+        }
+        Label {
+            id: title
+            anchors { top: handle.bottom; topMargin: 14; horizontalCenter: parent.horizontalCenter }
+            text: sheetState.title
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            color: ZorvaneTheme.darkText
+            Accessible.name: text
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: sheetState.loading
+            visible: running
+            Material.accent: sheet.accent
+        }
+        Column {
+            anchors.centerIn: parent
+            visible: !sheetState.loading && sheetState.papers.length === 0
+            spacing: 8
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !sheet.postUtme
+                text: "inbox"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.pixelSize: 44
+                color: "grey"
+            }
+            Label {
+                objectName: "paperSheetEmpty"
+                text: sheetState.emptyText
+                color: "grey"
+                Accessible.name: text
+            }
+        }
+        GridView {
+            id: grid
+            objectName: "paperGrid"
+            visible: !sheetState.loading && sheetState.papers.length > 0
+            anchors { top: title.bottom; topMargin: 16; left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+            clip: true
+            cellWidth: width / 3
+            cellHeight: 64
+            model: sheetState.papers
+            delegate: Item {
+                width: grid.cellWidth
+                height: grid.cellHeight
+                Rectangle {
+                    anchors { fill: parent; margins: 6 }
+                    radius: 12
+                    color: Qt.rgba(sheet.accent.r, sheet.accent.g, sheet.accent.b, 0.10)
+                    border.color: Qt.rgba(sheet.accent.r, sheet.accent.g, sheet.accent.b, 0.35)
+                    Label {
+                        anchors.centerIn: parent
+                        text: modelData.year
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: sheet.accent
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: { sheet.selected(modelData.id, modelData.year); sheet.close() }
+                    }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: String(modelData.year)
+                    Accessible.onPressAction: { sheet.selected(modelData.id, modelData.year); sheet.close() }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// Building a Post-UTME mock from one university's pattern.
+Page {
+    id: page
+    objectName: "postUtmeMockSetupScreen"
+    property string university: ""
+    background: Rectangle { color: ZorvaneTheme.lightPage }
+
+    PostUTMEMockSetupScreenState { id: setupState; university: page.university }
+    Component.onCompleted: setupState.load()
+
+    IconButton {
+        visible: setupState.subjectsLoading || setupState.subjectsFailed
+        x: 8; y: 8
+        glyph: "arrow_back"
+        onClicked: Navigator.pop()
+        Accessible.name: "Back"
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: setupState.subjectsLoading && !setupState.subjectsFailed
+        visible: running
+        Material.accent: ZorvaneTheme.postUtmeOrange
+        Accessible.name: "Loading subjects"
+    }
+    Label {
+        objectName: "subjectsError"
+        anchors.centerIn: parent
+        visible: setupState.subjectsFailed
+        text: "Error loading subjects. Check connection."
+        color: ZorvaneTheme.onSurface
+        Accessible.name: text
+    }
+
+    MockSetupLayout {
+        anchors.fill: parent
+        visible: !setupState.subjectsLoading && !setupState.subjectsFailed
+        setup: setupState
+        accent: ZorvaneTheme.postUtmeOrange
+        accentEnd: "#FFB74D"
+        headerKicker: setupState.headerTitle
+        headerCount: setupState.selectedCount + " Subjects Selected"
+        headerTotal: setupState.totalTimeText
+        step1: "Step 1: Select Subjects"
+        step2: "Step 2: Set Time & Year"
+        showStep2: setupState.selectedCount > 0
+        startText: "START POST-UTME MOCK"
+        guidance: Component {
+            Rectangle {
+                objectName: "guidanceCard"
+                height: guidanceColumn.implicitHeight + 24
+                radius: 14
+                color: "#E3F2FD"
+                RowLayout {
+                    id: guidanceColumn
+                    anchors { fill: parent; margins: 12 }
+                    spacing: 10
+                    Label {
+                        Layout.alignment: Qt.AlignTop
+                        text: "lightbulb"
+                        font.family: ZorvaneTheme.iconFontFamily
+                        font.pixelSize: 22
+                        color: "#1E88E5"
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label {
+                            Layout.fillWidth: true
+                            text: setupState.guidanceText
+                            wrapMode: Text.Wrap
+                            color: ZorvaneTheme.darkText
+                            Accessible.name: text
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Disclaimer: Exam patterns may change. Always verify with your school's official portal."
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 11
+                            color: "#546E7A"
+                        }
+                    }
+                }
+            }
+        }
+        cardBadge: Component {
+            Rectangle {
+                width: qsLabel.implicitWidth + 14
+                height: 22
+                radius: 11
+                color: "#EEEEEE"
+                Label { id: qsLabel; anchors.centerIn: parent; text: (qsLabel.parent.parent ? qsLabel.parent.parent.card.questions : 0) + " Qs"; font.pixelSize: 11; color: "#616161" }
+            }
+        }
+        onChooseYear: (subject) => sheet.openFor(subject)
+    }
+
+    PaperSelectionSheet {
+        id: sheet
+        postUtme: true
+        examBody: setupState.formattedExamBody
+        onSelected: (paperId, year) => setupState.choosePaper(subject, paperId, year)
+    }
+}

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zorvane
+
+// A mock run: each subject on the exam screen, one cumulative clock above it.
+Page {
+    id: page
+    objectName: "utmeMockSessionScreen"
+    property var plan
+    readonly property alias sessionState: sessionState
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
+
+    UTMEMockSessionScreenState {
+        id: sessionState
+        plan: page.plan
+        onErrorMessageChanged: errorDialog.visible = errorMessage !== ""
+    }
+    Component.onCompleted: sessionState.start()
+    Component.onDestruction: sessionState.detach()
+
+    header: ToolBar {
+        Material.background: "white"
+        Material.elevation: 0
+        height: 60
+        IconButton {
+            id: back
+            anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+            glyph: "arrow_back"
+            tint: ZorvaneTheme.darkText
+            onClicked: Navigator.pop()
+            Accessible.name: "Back"
+        }
+        Column {
+            anchors { left: back.right; right: pace.left; margins: 8; verticalCenter: parent.verticalCenter }
+            Label {
+                objectName: "mockTitle"
+                width: parent.width
+                text: sessionState.titleLine
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                color: ZorvaneTheme.darkText
+                Accessible.name: text
+            }
+            Label {
+                objectName: "mockClock"
+                width: parent.width
+                text: sessionState.clockLine
+                font.pixelSize: 12
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                color: "grey"
+                Accessible.name: text
+            }
+        }
+        Rectangle {
+            id: pace
+            objectName: "mockPace"
+            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            width: paceLabel.implicitWidth + 16
+            height: 26
+            radius: 13
+            color: sessionState.paceBehind ? "#FFEBEE" : "#E8F5E9"
+            Label {
+                id: paceLabel
+                anchors.centerIn: parent
+                text: sessionState.paceText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: sessionState.paceBehind ? "#C62828" : "#2E7D32"
+                Accessible.name: "Pace: " + text
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: sessionState.loading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading paper"
+    }
+    Label {
+        objectName: "mockLoadFailed"
+        anchors.centerIn: parent
+        visible: !sessionState.loading && !sessionState.paper.valid
+        text: "Could not load paper"
+        color: ZorvaneTheme.onSurface
+        Accessible.name: text
+    }
+
+    Loader {
+        id: examLoader
+        objectName: "mockExamLoader"
+        anchors.fill: parent
+        active: !sessionState.loading && sessionState.paper.valid
+        sourceComponent: Component {
+            ExamScreen {
+                paper: sessionState.paper
+                mockMode: true
+                minutes: sessionState.currentMinutes
+                embedded: true
+                onQuitRequested: (examBody) => sessionState.quitToDashboard(examBody)
+                Component.onCompleted: sessionState.attachExam(examState)
+            }
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
+    Dialog {
+        id: errorDialog
+        objectName: "mockErrorDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Error"
+        closePolicy: Popup.NoAutoClose
+        Label { text: sessionState.errorMessage; wrapMode: Text.Wrap }
+        footer: DialogButtonBox {
+            Button {
+                text: "OK"
+                flat: true
+                onClicked: sessionState.closeError()
+                Accessible.name: text
+            }
+        }
+    }
+}

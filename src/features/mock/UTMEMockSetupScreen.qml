@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zorvane
+
+// Building a UTME mock: English and three more subjects, minutes and papers.
+Page {
+    id: page
+    objectName: "utmeMockSetupScreen"
+    background: Rectangle { color: ZorvaneTheme.lightPage }
+
+    UTMEMockSetupScreenState { id: setupState }
+    Component.onCompleted: setupState.load()
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: setupState.subjectsLoading
+        visible: running
+        Material.accent: ZorvaneTheme.brandViolet
+        Accessible.name: "Loading subjects"
+    }
+
+    MockSetupLayout {
+        anchors.fill: parent
+        visible: !setupState.subjectsLoading
+        setup: setupState
+        lockedSubject: "English"
+        headerKicker: "MOCK SETUP"
+        headerCount: setupState.selectedCount + "/4 Subjects"
+        headerProgress: setupState.selectedCount / 4
+        headerTotal: "Total Time: " + setupState.totalMinutes + " Mins"
+        step1: "Step 1: Build your team (4 Subjects)"
+        step2: "Step 2: Set Strategy"
+        startText: "LAUNCH MOCK EXAM"
+        cardBadge: Component {
+            Rectangle {
+                visible: parent !== null && parent.card.compulsory === true
+                width: compulsoryLabel.implicitWidth + 14
+                height: 22
+                radius: 11
+                color: "#EEEEEE"
+                Label { id: compulsoryLabel; anchors.centerIn: parent; text: "Compulsory"; font.pixelSize: 11; color: "#616161" }
+            }
+        }
+        onChooseYear: (subject) => sheet.openFor(subject)
+    }
+
+    PaperSelectionSheet {
+        id: sheet
+        onSelected: (paperId, year) => setupState.choosePaper(subject, paperId, year)
+    }
+}

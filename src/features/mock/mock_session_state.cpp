@@ -1,0 +1,332 @@
+#include "mock_session_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
+#include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
+#include "core/session/app_session.h"
+#include "features/exam/session/exam_screen_state.h"
+#include "features/results/topic_scores.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+
+namespace zorvane {
+
+namespace {
+
+QVariantList answersForView(const AnswerMap &answers)
+{
+    QVariantList out;
+    for (const auto &[number, letter] : answers)
+        out << QVariant(QVariantList{number, letter});
+    return out;
+}
+
+// Runs apart from the exam screen's own call: the session may close that
+// screen while the completion is still being handled.
+QCoro::Task<void> handCompletion(QPointer<UTMEMockSessionScreenState> session, AnswerMap answers,
+                                 std::optional<qint64> attemptId)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!session)
+        co_return;
+    co_await session->onSubjectCompleted(std::move(answers), attemptId);
+}
+
+} // namespace
+
+UTMEMockSessionScreenState::UTMEMockSessionScreenState(QObject *parent) : QObject(parent)
+{
+    m_globalTimer.setInterval(1000);
+    connect(&m_globalTimer, &QTimer::timeout, this, &UTMEMockSessionScreenState::tick);
+}
+
+UTMEMockSessionScreenState::~UTMEMockSessionScreenState() = default;
+
+void UTMEMockSessionScreenState::setPlan(const QVariantMap &plan)
+{
+    setPlan(MockPlan::fromVariant(plan));
+}
+
+void UTMEMockSessionScreenState::setPlan(const MockPlan &plan)
+{
+    m_plan = plan;
+    emit planChanged();
+    emit subjectChanged();
+}
+
+int UTMEMockSessionScreenState::currentMinutes() const
+{
+    if (m_currentIndex < 0 || m_currentIndex >= int(m_plan.subjects.size()))
+        return 0;
+    return m_plan.subjects[std::size_t(m_currentIndex)].minutes;
+}
+
+QString UTMEMockSessionScreenState::titleLine() const
+{
+    return m_plan.examBody + QStringLiteral(" • ") + QString::number(m_currentIndex + 1) + QLatin1Char('/')
+           + QString::number(m_plan.subjects.size());
+}
+
+QString UTMEMockSessionScreenState::clockLine() const
+{
+    const QString subject = m_currentIndex < int(m_plan.subjects.size())
+                                ? m_plan.subjects[std::size_t(m_currentIndex)].subject
+                                : QString();
+    return QStringLiteral("Global: ") + fmt(m_globalRemaining) + QStringLiteral(" • ") + subject
+           + QStringLiteral(": ") + QString::number(currentMinutes()) + QStringLiteral(" mins");
+}
+
+qint64 UTMEMockSessionScreenState::paceSeconds() const
+{
+    qint64 later = 0;
+    for (std::size_t i = std::size_t(m_currentIndex) + 1; i < m_plan.subjects.size(); ++i)
+        later += qint64(m_plan.subjects[i].minutes) * 60;
+    const qint64 spent = m_subjectStartRemaining - m_globalRemaining;
+    const qint64 currentLeft = std::max<qint64>(0, qint64(currentMinutes()) * 60 - spent);
+    return m_globalRemaining - later - currentLeft;
+}
+
+QString UTMEMockSessionScreenState::paceText() const
+{
+    const qint64 slack = paceSeconds();
+    const qint64 minutes = std::abs(slack) / 60;
+    if (minutes == 0)
+        return QStringLiteral("On pace");
+    return QString::number(minutes) + (slack > 0 ? QStringLiteral(" min ahead") : QStringLiteral(" min behind"));
+}
+
+QString UTMEMockSessionScreenState::fmt(qint64 seconds)
+{
+    return QString::number(seconds / 60) + QLatin1Char(':') + QString::number(seconds % 60).rightJustified(2, QLatin1Char('0'));
+}
+
+Paper UTMEMockSessionScreenState::preparePaper(Paper paper, std::optional<int> questionLimit, std::mt19937 &random)
+{
+    if (paper.questions.empty())
+        return paper;
+    std::shuffle(paper.questions.begin(), paper.questions.end(), random);
+    if (questionLimit && *questionLimit > 0 && std::size_t(*questionLimit) < paper.questions.size())
+        paper.questions.resize(std::size_t(*questionLimit));
+    for (std::size_t i = 0; i < paper.questions.size(); ++i)
+        paper.questions[i]["number"] = qint64(i + 1);
+    return paper;
+}
+
+void UTMEMockSessionScreenState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_globalRemaining = m_plan.totalSeconds();
+    m_subjectStartRemaining = m_globalRemaining;
+    emit clockChanged();
+    loadSubjectPaper();
+    startGlobalTimer();
+}
+
+void UTMEMockSessionScreenState::startGlobalTimer()
+{
+    m_globalTimer.stop();
+    if (m_timerEnabled)
+        m_globalTimer.start();
+}
+
+void UTMEMockSessionScreenState::tick()
+{
+    if (!m_shown || m_finished)
+        return;
+    if (m_globalRemaining > 0) {
+        --m_globalRemaining;
+        emit clockChanged();
+        return;
+    }
+    m_globalTimer.stop();
+    finishMockSession();
+}
+
+QCoro::Task<void> UTMEMockSessionScreenState::loadSubjectPaper()
+{
+    QPointer<UTMEMockSessionScreenState> guard(this);
+    if (m_currentIndex >= int(m_plan.subjects.size()))
+        co_return;
+    const MockSubjectPlan subject = m_plan.subjects[std::size_t(m_currentIndex)];
+    m_loading = true;
+    m_paper.reset();
+    m_subjectStartRemaining = m_globalRemaining;
+    emit subjectChanged();
+    emit clockChanged();
+    try {
+        const qint64 paperId = subject.paperId;
+        const PaperPtr fetched = co_await ApiService::fetchPaper(paperId);
+        if (!guard || !m_shown || m_finished)
+            co_return;
+        if (!fetched)
+            throw AppError(QStringLiteral("No paper"));
+        m_paper = std::make_shared<const Paper>(preparePaper(*fetched, subject.questionLimit, m_random));
+        m_loading = false;
+        emit subjectChanged();
+    } catch (const std::exception &) {
+        if (!guard || !m_shown || m_finished)
+            co_return;
+        m_loading = false;
+        emit subjectChanged();
+        m_errorMessage = QStringLiteral("Failed to load paper for ") + subject.subject;
+        emit errorChanged();
+    }
+}
+
+QCoro::Task<void> UTMEMockSessionScreenState::onSubjectCompleted(AnswerMap answers, std::optional<qint64> attemptId)
+{
+    QPointer<UTMEMockSessionScreenState> guard(this);
+    if (!m_paper || m_finished)
+        co_return;
+    const PaperPtr paper = m_paper;
+    const int correct = paper->calculateScore(answers);
+    const int total = int(paper->questions.size());
+    const TopicScoreMap topicScores = TopicScoreCalculator::calculate(answers, paper->questions);
+    try {
+        co_await AppSession::refreshMe();
+    } catch (const std::exception &) {
+    }
+    if (!guard || !m_shown || m_finished)
+        co_return;
+    const double percent = total != 0 ? double(correct) / double(total) * 100.0 : 0.0;
+    if (const std::optional<qint64> userId = AppSession::userId()) {
+        Json entry = Json::object();
+        entry["attempt_id"] = attemptId ? Json(std::to_string(*attemptId)) : Json(nullptr);
+        entry["percent"] = percent;
+        entry["subject"] = paper->subject.toStdString();
+        entry["exam_body"] = paper->examBody.toStdString();
+        entry["year"] = std::to_string(paper->year);
+        entry["ts"] = AttemptHistoryStore::timestampNow().toStdString();
+        entry["topic_scores"] = topicScoresToJson(topicScores);
+        entry["mock_group"] = mockGroupOf(m_plan.examBody).toStdString();
+        try {
+            AttemptHistoryStore::add(entry, *userId);
+        } catch (const std::exception &e) {
+            // The student is never stranded on a failed write: the mock goes on.
+            qDebug().noquote() << QStringLiteral("Mock history write failed: ") + displayText(e);
+        }
+    }
+    m_results << QVariantMap{{QStringLiteral("subject"), paper->subject},
+                             {QStringLiteral("percent"), percent},
+                             {QStringLiteral("correct"), correct},
+                             {QStringLiteral("total"), total},
+                             {QStringLiteral("attemptId"), attemptId ? QVariant(*attemptId) : QVariant()},
+                             {QStringLiteral("paper"), QVariant::fromValue(PaperRef(paper))},
+                             {QStringLiteral("answers"), answersForView(answers)}};
+    if (m_currentIndex < int(m_plan.subjects.size()) - 1) {
+        ++m_currentIndex;
+        emit subjectChanged();
+        co_await loadSubjectPaper();
+    } else {
+        finishMockSession();
+    }
+}
+
+void UTMEMockSessionScreenState::finishMockSession()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_globalTimer.stop();
+    if (!m_shown)
+        return;
+    Navigator::instance()->replace(QStringLiteral("utmeMockSummary"),
+                                   {{QStringLiteral("results"), m_results},
+                                    {QStringLiteral("totalSeconds"), int(m_plan.totalSeconds())}});
+}
+
+void UTMEMockSessionScreenState::attachExam(QObject *examState)
+{
+    auto *exam = qobject_cast<ExamScreenState *>(examState);
+    if (!exam)
+        return;
+    QPointer<UTMEMockSessionScreenState> session(this);
+    exam->setOnCompleted([session](AnswerMap answers, qint64, std::optional<qint64> attemptId) {
+        return handCompletion(session, std::move(answers), attemptId);
+    });
+}
+
+void UTMEMockSessionScreenState::quitToDashboard(const QString &examBody)
+{
+    m_finished = true;
+    m_globalTimer.stop();
+    Navigator::instance()->replace(QStringLiteral("examDashboard"), {{QStringLiteral("examBody"), examBody}});
+}
+
+void UTMEMockSessionScreenState::closeError()
+{
+    m_errorMessage.clear();
+    emit errorChanged();
+}
+
+void UTMEMockSessionScreenState::detach()
+{
+    m_shown = false;
+    m_globalTimer.stop();
+}
+
+// ---- Report --------------------------------------------------------------------
+
+qint64 UTMEMockSummaryScreenState::whole(double value)
+{
+    return qint64(std::round(value));
+}
+
+double UTMEMockSummaryScreenState::average() const
+{
+    if (m_results.isEmpty())
+        return 0;
+    double sum = 0;
+    for (const QVariant &r : m_results)
+        sum += r.toMap().value(QStringLiteral("percent")).toDouble();
+    return sum / double(m_results.size());
+}
+
+QString UTMEMockSummaryScreenState::averageText() const
+{
+    return QStringLiteral("Average: ") + QString::number(whole(average())) + QLatin1Char('%');
+}
+
+QString UTMEMockSummaryScreenState::totalTimeText() const
+{
+    return QStringLiteral("Total time: ") + QString::number(whole(m_totalSeconds / 60.0)) + QStringLiteral(" mins");
+}
+
+QVariantList UTMEMockSummaryScreenState::cards() const
+{
+    QVariantList out;
+    for (const QVariant &r : m_results) {
+        const QVariantMap m = r.toMap();
+        out << QVariantMap{{QStringLiteral("subject"), m.value(QStringLiteral("subject"))},
+                           {QStringLiteral("scoreLine"), m.value(QStringLiteral("correct")).toString() + QLatin1Char('/')
+                                                              + m.value(QStringLiteral("total")).toString()
+                                                              + QStringLiteral(" correct")},
+                           {QStringLiteral("percentText"),
+                            QString::number(whole(m.value(QStringLiteral("percent")).toDouble())) + QLatin1Char('%')}};
+    }
+    return out;
+}
+
+void UTMEMockSummaryScreenState::openResult(int index)
+{
+    if (index < 0 || index >= m_results.size())
+        return;
+    const QVariantMap m = m_results[index].toMap();
+    Navigator::instance()->push(QStringLiteral("examResult"),
+                                {{QStringLiteral("paper"), m.value(QStringLiteral("paper"))},
+                                 {QStringLiteral("answers"), m.value(QStringLiteral("answers"))},
+                                 {QStringLiteral("attemptId"), m.value(QStringLiteral("attemptId"))}});
+}
+
+void UTMEMockSummaryScreenState::done()
+{
+    Navigator::instance()->popToFirst();
+}
+
+} // namespace zorvane

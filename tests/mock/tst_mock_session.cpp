@@ -1,0 +1,322 @@
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
+#include "core/services/token_store.h"
+#include "core/session/app_session.h"
+#include "features/exam/session/exam_screen_state.h"
+#include "features/mock/mock_session_state.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+#include <set>
+
+using namespace zorvane;
+using zorvane::test::ScriptedServer;
+using zorvane::test::await;
+
+namespace {
+
+// A paper of n questions whose answer is always "A"; each record keeps its
+// original number under "origin".
+QByteArray paperDocument(qint64 id, const char *subject, int n, const char *examBody = "UTME")
+{
+    Json questions = Json::array();
+    for (int i = 1; i <= n; ++i)
+        questions.push_back(Json{{"number", i}, {"origin", i}, {"question", "Q"}, {"answer", "A"},
+                                 {"topics", Json::array({i % 2 ? "Odd" : "Even"})}});
+    Json doc{{"meta", {{"id", id}, {"exam_body", examBody}, {"subject", subject}, {"year", 2020}, {"duration_minutes", 60}}},
+             {"sections", Json::array({Json{{"questions", questions}}})}};
+    return QByteArray::fromStdString(doc.dump());
+}
+
+Paper paperOf(int n)
+{
+    return Paper::fromJson(json::parse(paperDocument(1, "Physics", n).toStdString()));
+}
+
+AnswerMap answerA(int count)
+{
+    AnswerMap answers;
+    for (int i = 1; i <= count; ++i)
+        answers.set(i, QStringLiteral("A"));
+    return answers;
+}
+
+MockPlan planOf(const QString &examBody, std::vector<MockSubjectPlan> subjects)
+{
+    MockPlan plan;
+    plan.examBody = examBody;
+    plan.subjects = std::move(subjects);
+    return plan;
+}
+
+} // namespace
+
+class TstMockSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnv>();
+        m_server = std::make_unique<ScriptedServer>();
+        QVERIFY(m_server->listen());
+        ApiService::setOrigin(m_server->origin());
+        AppSession::reset();
+        await(TokenStore::save(QStringLiteral("tok")));
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 5})");
+        Navigator::instance()->pushAndRemoveAll(QStringLiteral("shell"));
+        Navigator::instance()->push(QStringLiteral("utmeMockSetup"));
+        Navigator::instance()->push(QStringLiteral("utmeMockSession"));
+    }
+    void cleanup()
+    {
+        QTest::qWait(20);
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void preparePaper_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("limit"); // -1: none
+        QTest::addColumn<int>("kept");
+        QTest::newRow("10 of 50") << 50 << 10 << 10;
+        QTest::newRow("limit above the count keeps all") << 5 << 10 << 5;
+        QTest::newRow("limit equal to the count") << 8 << 8 << 8;
+        QTest::newRow("no limit") << 12 << -1 << 12;
+        QTest::newRow("limit 0 keeps all") << 6 << 0 << 6;
+        QTest::newRow("empty paper") << 0 << 3 << 0;
+    }
+    void preparePaper()
+    {
+        QFETCH(int, count);
+        QFETCH(int, limit);
+        QFETCH(int, kept);
+        std::mt19937 random(42);
+        const Paper prepared = UTMEMockSessionScreenState::preparePaper(
+            paperOf(count), limit < 0 ? std::nullopt : std::optional<int>(limit), random);
+        QCOMPARE(int(prepared.questions.size()), kept);
+        std::set<qint64> origins;
+        for (int i = 0; i < kept; ++i) {
+            QCOMPARE(json::intOf(json::at(prepared.questions[std::size_t(i)], "number")).value_or(-1), i + 1);
+            origins.insert(json::readInt(json::at(prepared.questions[std::size_t(i)], "origin"), -1));
+        }
+        QCOMPARE(int(origins.size()), kept); // no record twice
+        for (qint64 o : origins)
+            QVERIFY(o >= 1 && o <= count);
+    }
+
+    void shuffles()
+    {
+        std::mt19937 random(7);
+        const Paper prepared = UTMEMockSessionScreenState::preparePaper(paperOf(30), std::nullopt, random);
+        int moved = 0;
+        for (int i = 0; i < 30; ++i)
+            moved += json::readInt(json::at(prepared.questions[std::size_t(i)], "origin"), -1) != i + 1;
+        QVERIFY(moved > 0);
+    }
+
+    void fmt_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("65") << qint64(65) << "1:05";
+        QTest::newRow("10800") << qint64(10800) << "180:00";
+        QTest::newRow("0") << qint64(0) << "0:00";
+        QTest::newRow("59") << qint64(59) << "0:59";
+    }
+    void fmt()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(UTMEMockSessionScreenState::fmt(seconds), text);
+    }
+
+    void report_data()
+    {
+        QTest::addColumn<QList<double>>("percents");
+        QTest::addColumn<int>("totalSeconds");
+        QTest::addColumn<QString>("average");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("mean, not pooled") << QList<double>{50.0, 100.0} << 6000 << "Average: 75%" << "Total time: 100 mins";
+        QTest::newRow("halves away from zero") << QList<double>{62.5} << 90 << "Average: 63%" << "Total time: 2 mins";
+        QTest::newRow("nothing submitted") << QList<double>{} << 10800 << "Average: 0%" << "Total time: 180 mins";
+    }
+    void report()
+    {
+        QFETCH(QList<double>, percents);
+        QFETCH(int, totalSeconds);
+        QFETCH(QString, average);
+        QFETCH(QString, time);
+        QVariantList results;
+        for (double p : percents)
+            results << QVariantMap{{"subject", "S"}, {"percent", p}, {"correct", 1}, {"total", 2}};
+        UTMEMockSummaryScreenState summary;
+        summary.setResults(results);
+        summary.setTotalSeconds(totalSeconds);
+        QCOMPARE(summary.averageText(), average);
+        QCOMPARE(summary.totalTimeText(), time);
+        QCOMPARE(summary.cards().size(), percents.size());
+    }
+
+    // Two subjects, 5 of 10 then 40 of 40: history entries with the mock group,
+    // the report with the plain mean, and the pace after a quick first subject.
+    void runsToReport_data()
+    {
+        QTest::addColumn<QString>("examBody");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("UTME") << "UTME" << "utme";
+        QTest::newRow("Post-UTME") << "POST_UTME_UNILAG" << "post_utme";
+    }
+    void runsToReport()
+    {
+        QFETCH(QString, examBody);
+        QFETCH(QString, group);
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 50));
+        m_server->onJson("GET", "/api/paper/12", 200, paperDocument(12, "Physics", 40));
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf(examBody, {{"English", 40, 11, 10}, {"Physics", 40, 12, std::nullopt}}));
+        session.start();
+        QCOMPARE(session.globalRemaining(), 4800);
+        QTRY_VERIFY(!session.loading());
+        QCOMPARE(session.paper().questionCount(), 10);
+        QCOMPARE(session.titleLine(), examBody + QStringLiteral(" • 1/2"));
+        QCOMPARE(session.paceText(), QStringLiteral("On pace"));
+        for (int i = 0; i < 600; ++i)
+            session.tick();
+        QCOMPARE(session.clockLine(), QStringLiteral("Global: 70:00 • English: 40 mins"));
+
+        await(session.onSubjectCompleted(answerA(5), 901));
+        QCOMPARE(session.currentIndex(), 1);
+        QVERIFY(!session.loading());
+        QCOMPARE(session.paper().questionCount(), 40);
+        QCOMPARE(session.paceText(), QStringLiteral("30 min ahead"));
+        std::vector<Json> history = AttemptHistoryStore::readAll(5);
+        QCOMPARE(history.size(), std::size_t(1));
+        QCOMPARE(json::readText(history[0], "mock_group"), group.toStdString());
+        QCOMPARE(json::readText(history[0], "attempt_id"), std::string("901"));
+        QCOMPARE(json::readText(history[0], "exam_body"), std::string("UTME"));
+        QCOMPARE(history[0]["percent"].get<double>(), 50.0);
+
+        await(session.onSubjectCompleted(answerA(40), std::nullopt));
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        const QVariantMap args = Navigator::instance()->entries().back().args;
+        QCOMPARE(args.value("totalSeconds").toInt(), 4800);
+        const QVariantList results = args.value("results").toList();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].toMap().value("total").toInt(), 10);
+        QCOMPARE(results[0].toMap().value("correct").toInt(), 5);
+        QCOMPARE(AttemptHistoryStore::readAll(5).size(), std::size_t(2));
+        QVERIFY(json::at(AttemptHistoryStore::readAll(5)[0], "attempt_id").is_null());
+
+        UTMEMockSummaryScreenState summary;
+        summary.setResults(results);
+        summary.setTotalSeconds(args.value("totalSeconds").toInt());
+        QCOMPARE(summary.averageText(), QStringLiteral("Average: 75%"));
+        QCOMPARE(summary.cards()[0].toMap().value("scoreLine").toString(), QStringLiteral("5/10 correct"));
+        summary.openResult(1);
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("examResult"));
+        const QVariantMap resultArgs = Navigator::instance()->entries().back().args;
+        QCOMPARE(resultArgs.value("paper").value<PaperRef>().subject(), QStringLiteral("Physics"));
+        QCOMPARE(resultArgs.value("answers").toList().size(), 40);
+        summary.done();
+        QCOMPARE(Navigator::instance()->routes(), QStringList{"shell"});
+    }
+
+    void oneSubjectWithoutUserGoesStraightToReport()
+    {
+        m_server->onJson("GET", "/api/me", 200, R"({"name": "No id"})");
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 4));
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf("UTME", {{"English", 5, 11, std::nullopt}}));
+        session.start();
+        QTRY_VERIFY(!session.loading());
+        await(session.onSubjectCompleted(answerA(4), std::nullopt));
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        QCOMPARE(Navigator::instance()->entries().back().args.value("results").toList().size(), 1);
+        QVERIFY(AttemptHistoryStore::readAll(5).empty());
+    }
+
+    void clockEndsOneSecondAfterZeroWhileLoading()
+    {
+        m_server->on("GET", "/api/paper/11", {200, {}, {}, true});
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf("UTME", {{"English", 1, 11, std::nullopt}}));
+        session.start();
+        for (int i = 0; i < 60; ++i)
+            session.tick();
+        QCOMPARE(session.globalRemaining(), 0);
+        QVERIFY(session.loading());
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSession"));
+        session.tick();
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        QVERIFY(Navigator::instance()->entries().back().args.value("results").toList().isEmpty());
+    }
+
+    void loadFailureShowsError()
+    {
+        m_server->onJson("GET", "/api/paper/11", 500, R"({"message":"down"})");
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf("UTME", {{"Chemistry", 30, 11, std::nullopt}}));
+        session.start();
+        QTRY_VERIFY(!session.loading());
+        QVERIFY(!session.paper().valid());
+        QCOMPARE(session.errorMessage(), QStringLiteral("Failed to load paper for Chemistry"));
+        session.closeError();
+        QVERIFY(session.errorMessage().isEmpty());
+        // The clock keeps running.
+        session.tick();
+        QCOMPARE(session.globalRemaining(), 1799);
+    }
+
+    void closedWhileLoadingDoesNothing()
+    {
+        m_server->onJson("GET", "/api/paper/11", 500, R"({"message":"down"})");
+        auto session = std::make_unique<UTMEMockSessionScreenState>();
+        session->setTimerEnabled(false);
+        session->setPlan(planOf("UTME", {{"Chemistry", 30, 11, std::nullopt}}));
+        session->start();
+        session->detach();
+        session.reset();
+        QTest::qWait(200);
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSession"));
+    }
+
+    // The subject's own minutes drive the exam screen's countdown and the title.
+    void subjectMinutesDriveTheExam()
+    {
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "Physics", 3));
+        m_server->onJson("GET", "/api/papers/11/exam-body", 200, R"({"exam_body":"UTME"})");
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf("UTME", {{"Physics", 40, 11, std::nullopt}}));
+        session.start();
+        QTRY_VERIFY(!session.loading());
+        QCOMPARE(session.paper().durationMinutes(), 60);
+        QCOMPARE(session.currentMinutes(), 40);
+        QVERIFY(session.clockLine().endsWith(QStringLiteral("Physics: 40 mins")));
+        ExamScreenState exam;
+        exam.setPaper(session.paper());
+        exam.setMockMode(true);
+        exam.setMinutes(session.currentMinutes());
+        QCOMPARE(exam.allowanceSeconds(), 2400);
+        // The exam screen asks for its exam body as the paper is set; let it finish.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 3, 5000);
+        QTest::qWait(100);
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<ScriptedServer> m_server;
+};
+
+QTEST_MAIN(TstMockSession)
+#include "tst_mock_session.moc"
