@@ -17,6 +17,7 @@
 #include <atomic>
 #include <deque>
 #include <set>
+#include <malloc.h>
 #include <stdio.h>
 
 namespace zorvane::math {
@@ -110,7 +111,23 @@ protected:
         std::unique_ptr<QJSEngine> engine;
         QJSValue convert;
         int served = 0;
+        int sinceCollected = 0;
         for (;;) {
+            // Out of work after a batch: give the batch's garbage back before
+            // sleeping, so an idle typesetter holds only its engines.
+            if (engine && sinceCollected >= kCollectAfter) {
+                bool idle = false;
+                {
+                    QMutexLocker lock(&m_shared->mutex);
+                    idle = m_shared->now.empty() && m_shared->later.empty();
+                }
+                if (idle) {
+                    engine->collectGarbage();
+                    malloc_trim(0);
+                    sinceCollected = 0;
+                    continue;
+                }
+            }
             Job job;
             {
                 QMutexLocker lock(&m_shared->mutex);
@@ -160,6 +177,7 @@ protected:
                     result = TypesetResult::failure(out.property(QStringLiteral("error")).toString());
             }
             ++served;
+            ++sinceCollected;
             store(job.key, result);
             --m_shared->running;
             // The owner outlives this thread: its destructor stops and joins it.
@@ -195,6 +213,7 @@ private:
     }
 
     static constexpr int kRecycleAfter = 250;
+    static constexpr int kCollectAfter = 20;
     std::shared_ptr<Typesetter::Shared> m_shared;
 };
 
