@@ -111,7 +111,7 @@ private slots:
         QTRY_VERIFY(findItem(w->contentItem(), "dashboardFailure")->isVisible());
         shoot(w, "home-failure", false);
         m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Chidinma"})");
-        QMetaObject::invokeMethod(findItem(w->contentItem(), "retryButton"), "clicked");
+        QMetaObject::invokeMethod(findItem(w->contentItem(), "dashboardRetryButton"), "clicked");
         QTRY_COMPARE(text(w, "greeting"), QString("Hi, Chidinma! 👋"));
     }
 

@@ -41,8 +41,9 @@ Page {
         objectName: "analyticsFlick"
         anchors.fill: parent
         visible: !screenState.loading
-        contentHeight: content.height + 32
+        contentHeight: content.height + 64
         boundsBehavior: Flickable.DragAndOvershootBounds
+        flickableDirection: Flickable.VerticalFlick
         clip: true
         ScrollBar.vertical: ScrollBar {}
 

@@ -54,7 +54,7 @@ Page {
             Accessible.name: text
         }
         Button {
-            objectName: "retryButton"
+            objectName: "dashboardRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"
             leftPadding: 32
@@ -79,8 +79,9 @@ Page {
         objectName: "dashboardFlick"
         anchors.fill: parent
         visible: screenState.status === DashboardScreenState.Loaded
-        contentHeight: content.height + 40
+        contentHeight: content.height + 64
         boundsBehavior: Flickable.DragAndOvershootBounds
+        flickableDirection: Flickable.VerticalFlick
         clip: true
         ScrollBar.vertical: ScrollBar {}
 

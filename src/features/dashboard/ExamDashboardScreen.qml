@@ -29,6 +29,7 @@ Page {
         anchors.fill: parent
         contentHeight: content.height
         boundsBehavior: Flickable.DragAndOvershootBounds
+        flickableDirection: Flickable.VerticalFlick
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
