@@ -109,6 +109,16 @@ private slots:
         QTRY_COMPARE(AttemptHistoryStore::readAll(user).size(), historyBefore + 1);
         QCOMPARE(AttemptHistoryStore::readAll(user).front()["attempt_id"], Json(std::to_string(*result->attemptId())));
         shoot(w, "result-high");
+        w->resize(1100, 1000); // a redraw
+        QTest::qWait(100);
+        // The lower half: drill, study plan panel, review.
+        QObject *flick = findItem(w->contentItem(), "resultScroller")->property("contentItem").value<QObject *>();
+        QVERIFY(flick);
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->property("height").toReal());
+        shoot(w, "result-high-lower");
+        w->resize(1100, 800);
+        QTest::qWait(100);
+        QCOMPARE(AttemptHistoryStore::readAll(user).size(), historyBefore + 1); // redrawn, still one entry
 
         // A low score: two answered wrongly, the rest left, submitted anyway.
         exam = sit(w, paper);
@@ -153,7 +163,7 @@ private slots:
         for (const QVariant &l : panel->lines())
             mathLine = mathLine || l.toMap()["kind"].toString() == "math";
         QVERIFY(mathLine);
-        shoot(w, "review-explanation", true, 2500);
+        shoot(w, "review-explanation", true, 4000);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(Navigator::instance()->currentRoute(), QString("examReview"));

@@ -56,10 +56,13 @@ Popup {
             width: 40; height: 5; radius: 3
             color: ZorvaneTheme.outline
         }
-        RowLayout {
+        Item {
             Layout.fillWidth: true
-            spacing: 12
+            implicitHeight: 48
             Rectangle {
+                id: tutorTile
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
                 width: 44; height: 44; radius: 12
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
@@ -74,14 +77,17 @@ Popup {
                     color: "white"
                 }
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 0
+            Column {
+                anchors.left: tutorTile.right
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
                 Label { text: "AI Tutor"; font.weight: Font.Bold; font.pixelSize: 17; color: ZorvaneTheme.onSurface }
                 Label { text: "Smart Breakdown"; font.pixelSize: 12; color: ZorvaneTheme.muted }
             }
             IconButton {
                 objectName: "shareButton"
+                anchors.right: closeButton.left
+                anchors.verticalCenter: parent.verticalCenter
                 visible: panelState.hasExplanation
                 glyph: "share"
                 tint: ZorvaneTheme.dark ? ZorvaneTheme.primary : ZorvaneTheme.brandViolet
@@ -89,7 +95,10 @@ Popup {
                 onClicked: panelState.share()
             }
             IconButton {
+                id: closeButton
                 objectName: "closeSheetButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 glyph: "close"
                 tint: ZorvaneTheme.muted
                 Accessible.name: "Close"

@@ -36,6 +36,7 @@ Page {
 
     ScrollView {
         id: scroller
+        objectName: "resultScroller"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
@@ -157,6 +158,9 @@ Page {
                 font.weight: Font.Bold
                 font.letterSpacing: 1.5
             }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
             Repeater {
                 model: resultState.topicTiles
                 delegate: Rectangle {
@@ -189,6 +193,8 @@ Page {
                         }
                     }
                 }
+            }
+
             }
 
             // 4. The drill.
