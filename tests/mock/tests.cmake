@@ -1,3 +1,9 @@
 zorvane_add_test(tst_mock_screens SOURCES mock/tst_mock_screens.cpp)
 zorvane_add_test(tst_mock_setup SOURCES mock/tst_mock_setup.cpp)
 zorvane_add_test(tst_mock_session SOURCES mock/tst_mock_session.cpp)
+if(TARGET zorvane-service)
+    # The real interface against the stand-in service, through to the mock report.
+    zorvane_add_test(tst_mock_e2e QML SOURCES mock/tst_mock_e2e.cpp)
+    target_compile_definitions(tst_mock_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
+    add_dependencies(tst_mock_e2e zorvane-service)
+endif()

@@ -309,7 +309,13 @@ private slots:
         exam.setMinutes(session.currentMinutes());
         QCOMPARE(exam.allowanceSeconds(), 2400);
         // The exam screen asks for its exam body as the paper is set; let it finish.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 3, 5000);
+        const auto examBodyAsked = [this] {
+            for (const auto &r : m_server->requests())
+                if (r.path == "/api/papers/11/exam-body")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(examBodyAsked(), 5000);
         QTest::qWait(100);
     }
 

@@ -22,6 +22,12 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+    readonly property alias sheetState: sheetState
+    function pick(index) {
+        const p = sheetState.papers[index]
+        selected(p.id, p.year)
+        close()
+    }
     function openFor(name) {
         subject = name
         open()

@@ -11,6 +11,8 @@ Page {
     property string university: ""
     background: Rectangle { color: ZorvaneTheme.lightPage }
 
+    readonly property alias setupState: setupState
+    readonly property alias sheet: sheet
     PostUTMEMockSetupScreenState { id: setupState; university: page.university }
     Component.onCompleted: setupState.load()
 
@@ -90,8 +92,8 @@ Page {
         }
         cardBadge: Component {
             Rectangle {
-                width: qsLabel.implicitWidth + 14
-                height: 22
+                implicitWidth: qsLabel.implicitWidth + 14
+                implicitHeight: 22
                 radius: 11
                 color: "#EEEEEE"
                 Label { id: qsLabel; anchors.centerIn: parent; text: (qsLabel.parent.parent ? qsLabel.parent.parent.card.questions : 0) + " Qs"; font.pixelSize: 11; color: "#616161" }
@@ -104,6 +106,6 @@ Page {
         id: sheet
         postUtme: true
         examBody: setupState.formattedExamBody
-        onSelected: (paperId, year) => setupState.choosePaper(subject, paperId, year)
+        onSelected: (paperId, year) => setupState.choosePaper(sheet.subject, paperId, year)
     }
 }

@@ -10,11 +10,12 @@ Page {
     objectName: "postUtmeUniversityScreen"
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
+    readonly property alias universityState: screenState
     PostUtmeUniversityScreenState { id: screenState }
     Component.onCompleted: screenState.load()
 
     readonly property string disclaimer: "Disclaimer: Exam patterns may change. Always verify with your school's official portal."
-    readonly property real contentWidth: Math.min(width - 32, 760)
+    readonly property real tileWidth: Math.min(width - 32, 760)
     readonly property real barHeight: Math.max(64, 150 - Math.max(0, list.contentY - list.originY))
 
     BusyIndicator {
@@ -72,8 +73,8 @@ Page {
             TextField {
                 id: search
                 objectName: "universitySearch"
-                x: (list.width - page.contentWidth) / 2
-                width: page.contentWidth
+                x: (list.width - page.tileWidth) / 2
+                width: page.tileWidth
                 placeholderText: "Search school (e.g. UNILAG, UI...)"
                 leftPadding: 44
                 text: screenState.query
@@ -106,8 +107,8 @@ Page {
             }
             Rectangle {
                 objectName: "caveatBanner"
-                x: (list.width - page.contentWidth) / 2
-                width: page.contentWidth
+                x: (list.width - page.tileWidth) / 2
+                width: page.tileWidth
                 height: caveatRow.implicitHeight + 24
                 radius: 12
                 color: ZorvaneTheme.dark ? Qt.rgba(1, 0.76, 0.03, 0.15) : "#FFF8E1"
@@ -139,8 +140,8 @@ Page {
             height: tile.height
             Rectangle {
                 id: tile
-                x: (list.width - page.contentWidth) / 2
-                width: page.contentWidth
+                x: (list.width - page.tileWidth) / 2
+                width: page.tileWidth
                 height: tileColumn.implicitHeight + 28
                 radius: 16
                 color: ZorvaneTheme.card

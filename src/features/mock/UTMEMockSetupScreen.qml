@@ -9,6 +9,8 @@ Page {
     objectName: "utmeMockSetupScreen"
     background: Rectangle { color: ZorvaneTheme.lightPage }
 
+    readonly property alias setupState: setupState
+    readonly property alias sheet: sheet
     UTMEMockSetupScreenState { id: setupState }
     Component.onCompleted: setupState.load()
 
@@ -35,8 +37,8 @@ Page {
         cardBadge: Component {
             Rectangle {
                 visible: parent !== null && parent.card.compulsory === true
-                width: compulsoryLabel.implicitWidth + 14
-                height: 22
+                implicitWidth: compulsoryLabel.implicitWidth + 14
+                implicitHeight: 22
                 radius: 11
                 color: "#EEEEEE"
                 Label { id: compulsoryLabel; anchors.centerIn: parent; text: "Compulsory"; font.pixelSize: 11; color: "#616161" }
@@ -47,6 +49,6 @@ Page {
 
     PaperSelectionSheet {
         id: sheet
-        onSelected: (paperId, year) => setupState.choosePaper(subject, paperId, year)
+        onSelected: (paperId, year) => setupState.choosePaper(sheet.subject, paperId, year)
     }
 }

@@ -12,6 +12,7 @@ Page {
     property int totalSeconds: 0
     background: Rectangle { color: ZorvaneTheme.lightPage }
 
+    readonly property alias summaryState: summaryState
     UTMEMockSummaryScreenState {
         id: summaryState
         results: page.results
