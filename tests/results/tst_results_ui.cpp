@@ -243,6 +243,35 @@ private slots:
         shoot(w, "model-answers", true, 2500);
     }
 
+    void emptyStates()
+    {
+        Json questions = Json::array({{{"number", 1}, {"question", "Q"}, {"options", {{"A", "a"}, {"B", "b"}}}, {"answer", "A"}, {"topic", "Heat"}}});
+        const PaperRef paper(std::make_shared<const Paper>(
+            Paper::fromJson({{"id", 5}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"sections", {{{"questions", questions}}}}})));
+        QQuickWindow *w = openWindow();
+        QVERIFY(w);
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll("studyPlan", {{"topicScores", QVariantList{QVariant(QVariantList{"Heat", 60})}}});
+        QQuickItem *plan = screen(w, "studyPlanScreen");
+        QVERIFY(plan && findItem(plan, "emptyPlan")->isVisible());
+        QCOMPARE(findItem(plan, "emptyPlan")->property("text").toString(), QString("Great job! No weak areas detected 🎉"));
+
+        const QVariantList allRight{QVariant(QVariantList{1, "A"})};
+        nav->push("weakTopicDrill", {{"paper", QVariant::fromValue(paper)}, {"answers", allRight}});
+        QQuickItem *drill = screen(w, "weakTopicDrillScreen");
+        QVERIFY(drill && findItem(drill, "noWeakAreas")->isVisible());
+        QCOMPARE(findItem(drill, "screenTitle")->property("text").toString(), QString("Weak Topic Drill"));
+        shoot(w, "drill-none", false);
+
+        nav->push("revisionLoader", {{"paper", QVariant::fromValue(paper)}, {"topic", "General"}});
+        QQuickItem *revision = screen(w, "revisionLoaderScreen");
+        QVERIFY(revision && findItem(revision, "noQuestions")->isVisible());
+        QCOMPARE(findItem(revision, "screenTitle")->property("text").toString(), QString("Revision"));
+        QVERIFY(!findItem(revision, "examScreen"));
+        nav->pop();
+        QTRY_COMPARE(nav->currentRoute(), QString("weakTopicDrill"));
+    }
+
 private:
     QQuickWindow *openWindow()
     {
