@@ -281,17 +281,15 @@ private slots:
 
         Navigator *nav = Navigator::instance();
         nav->pushAndRemoveAll("shell");
-        QSignalSpy universities(&state, &DashboardScreenState::universityListRequested);
         const QStringList bodies{"UTME", "", "WAEC", "NECO", "JUPEB", "IJMB", "NABTEB"};
         for (int i = 0; i < bodies.size(); ++i) {
             state.openExamCard(i);
             if (bodies[i].isEmpty()) {
-                QCOMPARE(universities.size(), 1);
-                QCOMPARE(nav->depth(), 1);
-                continue;
+                QCOMPARE(nav->routes(), QStringList({"shell", "postUtmeUniversities"}));
+            } else {
+                QCOMPARE(nav->routes(), QStringList({"shell", "examDashboard"}));
+                QCOMPARE(nav->entries().back().args.value("examBody").toString(), bodies[i]);
             }
-            QCOMPARE(nav->routes(), QStringList({"shell", "examDashboard"}));
-            QCOMPARE(nav->entries().back().args.value("examBody").toString(), bodies[i]);
             nav->pop();
         }
     }

@@ -93,13 +93,12 @@ private slots:
         QCOMPARE(findItem(w->contentItem(), "practiceArena")->childItems().size(), 8);  // seven cards and their repeater
         shoot(w, "home");
 
-        // The POST-UTME card opens the practice hub's university picker.
+        // The POST-UTME card opens the university list, the UTME card its mastery dashboard.
         QMetaObject::invokeMethod(findItem(w->contentItem(), "examCard1"), "tapped");
-        QTRY_COMPARE(findItem(w->contentItem(), "appShell")->property("currentIndex").toInt(), 1);
-        QTRY_VERIFY(findObject(w, "universitySheet") && findObject(w, "universitySheet")->property("opened").toBool());
-
-        // The UTME card opens the subject mastery dashboard.
+        QTRY_VERIFY(findItem(w->contentItem(), "postUtmeUniversityScreen"));
+        Navigator::instance()->pop();
         QMetaObject::invokeMethod(findItem(w->contentItem(), "examCard0"), "tapped");
+        QTRY_VERIFY(findItem(w->contentItem(), "examDashboardScreen"));
         QCOMPARE(Navigator::instance()->currentRoute(), QString("examDashboard"));
     }
 
@@ -198,11 +197,6 @@ private:
         for (QQuickItem *child : item->childItems())
             n += countItems(child, name);
         return n;
-    }
-    static QObject *findObject(QQuickWindow *w, const QString &name)
-    {
-        // Popups live outside the visual tree of their page.
-        return w->findChild<QObject *>(name) ? w->findChild<QObject *>(name) : findItem(w->contentItem(), name);
     }
     static void pullDown(QQuickWindow *w, QQuickItem *flick)
     {

@@ -9,12 +9,8 @@ Page {
     id: page
     objectName: "dashboardScreen"
     background: Rectangle { color: ZorvaneTheme.pageBackground }
-    signal universityListRequested()
 
-    DashboardScreenState {
-        id: screenState
-        onUniversityListRequested: page.universityListRequested()
-    }
+    DashboardScreenState { id: screenState }
     readonly property alias dashState: screenState
     Component.onCompleted: screenState.start()
 

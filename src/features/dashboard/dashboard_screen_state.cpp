@@ -84,7 +84,7 @@ void DashboardScreenState::openExamCard(int index)
         return;
     const ExamCardSpec &c = kExamCards[index];
     if (*c.examBody == '\0') {
-        emit universityListRequested();
+        Navigator::instance()->push(QStringLiteral("postUtmeUniversities"));
         return;
     }
     Navigator::instance()->push(QStringLiteral("examDashboard"),

@@ -56,7 +56,7 @@ public:
     Q_INVOKABLE void start();
     // Pull-to-refresh and "Retry".
     Q_INVOKABLE void refresh();
-    // Opens the exam body's mastery dashboard, or asks for the university list.
+    // Opens the exam body's mastery dashboard, or the Post-UTME university list.
     Q_INVOKABLE void openExamCard(int index);
     QCoro::Task<void> reload();
     static QCoro::Task<DashData> load();
@@ -76,8 +76,6 @@ public:
 
 signals:
     void changed();
-    // The Post-UTME card: the university list is shown by whoever hosts this tab.
-    void universityListRequested();
 
 private:
     Status m_status = Loading;

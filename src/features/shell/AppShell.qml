@@ -29,18 +29,6 @@ Page {
 
         DashboardScreen {
             objectName: "homeTab"
-            // Until the university list has a screen of its own, the Post-UTME
-            // card opens the practice hub's university picker.
-            onUniversityListRequested: {
-                for (let i = 0; i < pages.children.length; ++i) {
-                    const tab = pages.children[i]
-                    if (tab.objectName !== "practiceTab")
-                        continue
-                    shell.currentIndex = i
-                    tab.hubState.switchExam("POST-UTME")
-                    tab.openUniversitySheet()
-                }
-            }
         }
         PracticeHubScreen {
             objectName: "practiceTab"
