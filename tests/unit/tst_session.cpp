@@ -72,6 +72,46 @@ private slots:
         QCOMPARE(AppSession::instance()->meForView().value("email").toString(), QString("c@x.ng"));
     }
 
+    // The shell's tabs refresh together: one request, every caller gets its
+    // outcome; a sign-out in between starts a request of its own.
+    void concurrentRefreshesShareOneRequest_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("profile") << 200;
+        QTest::newRow("failure reaches every caller") << 500;
+    }
+    void concurrentRefreshesShareOneRequest()
+    {
+        QFETCH(int, status);
+        test::await(TokenStore::save("abc"));
+        m_server->onJson("GET", "/api/me", status, status == 200 ? R"({"id": 7})" : R"({"message":"Down"})");
+        auto count = [this] { return int(m_server->requests().size()); };
+        QCoro::Task<void> first = AppSession::refreshMe();
+        QCoro::Task<void> second = AppSession::refreshMe();
+        QCoro::Task<void> third = AppSession::refreshMe();
+        for (QCoro::Task<void> *t : {&first, &second, &third}) {
+            try {
+                test::await(std::move(*t));
+                QVERIFY(status == 200);
+            } catch (const std::exception &e) {
+                QVERIFY(status != 200);
+                QCOMPARE(displayText(e), QStringLiteral("Down"));
+            }
+        }
+        QCOMPARE(count(), 1);
+        QCOMPARE(AppSession::userId().value_or(-1), status == 200 ? 7 : -1);
+
+        // Finished rounds are not joined; a sign-out mid-request is not joined either.
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 8})");
+        QCoro::Task<void> before = AppSession::refreshMe();
+        AppSession::reset();
+        QCoro::Task<void> after = AppSession::refreshMe();
+        test::await(std::move(before));
+        test::await(std::move(after));
+        QCOMPARE(count(), 3);
+        QCOMPARE(AppSession::userId().value_or(-1), 8);
+    }
+
     void meFailures_data()
     {
         QTest::addColumn<int>("status");

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <coroutine>
+#include <exception>
+#include <vector>
 
 namespace zorvane {
 
@@ -37,12 +40,79 @@ std::optional<qint64> AppSession::userId()
     return userIdOf(*profile);
 }
 
+namespace {
+
+// Screens that open together (the shell's tabs) all refresh the profile at
+// once; they share one request. A sign-out starts a new round, so a sign-in
+// never joins a request sent with the previous token.
+struct RefreshWaiter
+{
+    std::coroutine_handle<> handle;
+    std::exception_ptr error;
+};
+
+struct RefreshRound
+{
+    bool running = false;
+    int generation = 0;
+    int runningGeneration = 0;
+    std::vector<RefreshWaiter *> waiters;
+};
+
+RefreshRound &refreshRound()
+{
+    static RefreshRound round;
+    return round;
+}
+
+struct JoinRefresh
+{
+    RefreshWaiter waiter;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        waiter.handle = handle;
+        refreshRound().waiters.push_back(&waiter);
+    }
+    void await_resume() const
+    {
+        if (waiter.error)
+            std::rethrow_exception(waiter.error);
+    }
+};
+
+} // namespace
+
 QCoro::Task<void> AppSession::refreshMe()
 {
-    Json profile = co_await ApiService::me();
-    AppSession *self = instance();
-    self->m_me = std::move(profile);
-    emit self->meChanged();
+    RefreshRound &round = refreshRound();
+    if (round.running && round.runningGeneration == round.generation) {
+        co_await JoinRefresh{};
+        co_return;
+    }
+    round.running = true;
+    const int generation = round.runningGeneration = round.generation;
+    std::exception_ptr error;
+    try {
+        Json profile = co_await ApiService::me();
+        AppSession *self = instance();
+        self->m_me = std::move(profile);
+        emit self->meChanged();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (round.runningGeneration == generation) {
+        round.running = false;
+        // Waiters of this round only; a later round keeps its own.
+        std::vector<RefreshWaiter *> waiting = std::move(round.waiters);
+        round.waiters.clear();
+        for (RefreshWaiter *w : waiting) {
+            w->error = error;
+            w->handle.resume();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 QCoro::Task<void> AppSession::afterLogin()
@@ -60,6 +130,7 @@ QCoro::Task<void> AppSession::afterLogin()
 
 void AppSession::reset()
 {
+    ++refreshRound().generation;
     instance()->m_me.reset();
     emit instance()->meChanged();
 }

@@ -21,12 +21,12 @@ public:
 
     static std::optional<Json> me();
     static std::optional<qint64> userId();
-    static QCoro::Task<void> refreshMe();
     // After a sign-in: the profile, then the service's attempt records in place
     // of the local history. Only a failed profile fetch fails it.
     static QCoro::Task<void> afterLogin();
 
-    // Test hook: forget the cached profile.
+    static QCoro::Task<void> refreshMe(); // concurrent calls share one request
+    // Forget the cached profile (sign-out); later refreshes send a new request.
     static void reset();
 
     QVariantMap meForView() const;

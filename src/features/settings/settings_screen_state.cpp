@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
+#include "core/session/app_session.h"
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
 #include "features/shell/url_opener.h"
@@ -40,7 +41,8 @@ QCoro::Task<void> SettingsScreenState::refreshTask()
     setAccount(Loading);
     Account outcome = Failed;
     try {
-        co_await ApiService::me();
+        // Through the session, so the shell's tabs opening together ask once.
+        co_await AppSession::refreshMe();
         outcome = Loaded;
     } catch (const std::exception &) {
         // The card says only that the account could not be loaded.
@@ -71,6 +73,8 @@ QCoro::Task<void> SettingsScreenState::logoutTask()
         qWarning("Logout failed: %s", e.what());
         co_return;
     }
+    // The next sign-in must not see (or share a request for) this user's profile.
+    AppSession::reset();
     if (!guard)
         co_return;
     Navigator::instance()->pushAndRemoveAll(QStringLiteral("login"));
