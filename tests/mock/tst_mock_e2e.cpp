@@ -187,8 +187,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state->status(), PostUtmeUniversityScreenState::Ready, 10000);
         QVERIFY(state->universities().size() >= 2);
         shoot("university-list");
-        findItem(page, "universitySearch")->setProperty("text", "tech");
-        QCOMPARE(state->query(), QStringLiteral("tech"));
+        findItem(page, "universitySearch")->setProperty("text", "LAGOON");
+        QCOMPARE(state->query(), QStringLiteral("LAGOON"));
         QCOMPARE(state->universities().size(), 1);
         QCOMPARE(state->universities()[0].toMap().value("key").toString(), QStringLiteral("Lagoon Tech"));
         shoot("university-search");
