@@ -3,6 +3,7 @@
 #include "core/services/token_store.h"
 #include "features/mock/mock_models.h"
 #include "features/mock/post_utme_university_screen_state.h"
+#include "features/practice/practice_hub_screen_state.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -141,6 +142,18 @@ private slots:
         await(state.fetch());
         QCOMPARE(state.status(), PostUtmeUniversityScreenState::Ready);
         QVERIFY(state.universities().isEmpty());
+    }
+
+    // The practice hub's UTME mock card and university picker open the setups.
+    void hubOpensTheSetups()
+    {
+        PracticeHubScreenState hub;
+        hub.tapMockCard();
+        QCOMPARE(Navigator::instance()->routes(), (QStringList{"practice", "utmeMockSetup"}));
+        Navigator::instance()->pop();
+        hub.chooseUniversity(QStringLiteral("Lagoon Tech"));
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("postUtmeMockSetup"));
+        QCOMPARE(Navigator::instance()->entries().back().args.value("university").toString(), QStringLiteral("Lagoon Tech"));
     }
 
 private:

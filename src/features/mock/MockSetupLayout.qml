@@ -63,7 +63,7 @@ Item {
                         height: 36
                         width: chipRow.implicitWidth + 24
                         radius: 18
-                        color: chosen ? Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12) : "white"
+                        color: chosen ? Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12) : (ZorvaneTheme.dark ? ZorvaneTheme.card : "white")
                         border.color: chosen ? layout.accent : "#E0E0E0"
                         opacity: locked ? 0.75 : 1
                         Row {
@@ -83,7 +83,7 @@ Item {
                                 text: modelData
                                 font.pixelSize: 14
                                 font.weight: chip.chosen ? Font.Bold : Font.Normal
-                                color: chip.chosen ? layout.accent : ZorvaneTheme.darkText
+                                color: chip.chosen ? layout.accent : ZorvaneTheme.onSurface
                             }
                         }
                         MouseArea {

@@ -9,7 +9,7 @@ Page {
     id: page
     objectName: "postUtmeMockSetupScreen"
     property string university: ""
-    background: Rectangle { color: ZorvaneTheme.lightPage }
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
 
     readonly property alias setupState: setupState
     readonly property alias sheet: sheet

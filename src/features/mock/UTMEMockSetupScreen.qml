@@ -7,7 +7,7 @@ import Zorvane
 Page {
     id: page
     objectName: "utmeMockSetupScreen"
-    background: Rectangle { color: ZorvaneTheme.lightPage }
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
 
     readonly property alias setupState: setupState
     readonly property alias sheet: sheet
