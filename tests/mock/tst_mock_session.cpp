@@ -290,6 +290,36 @@ private slots:
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSession"));
     }
 
+    // Leaving by the back action stops the clock; the exam's own quit replaces
+    // the whole session with the dashboard and nothing more ticks.
+    void leavingStopsTheClock_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("back action") << false;
+        QTest::newRow("exam quit") << true;
+    }
+    void leavingStopsTheClock()
+    {
+        QFETCH(bool, quit);
+        m_server->on("GET", "/api/paper/11", {200, {}, {}, true});
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf("UTME", {{"English", 1, 11, std::nullopt}}));
+        session.start();
+        if (quit) {
+            session.quitToDashboard(QStringLiteral("UTME"));
+            QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("examDashboard"));
+            QCOMPARE(Navigator::instance()->entries().back().args.value("examBody").toString(), QStringLiteral("UTME"));
+        } else {
+            session.detach();
+        }
+        const QStringList routes = Navigator::instance()->routes();
+        for (int i = 0; i < 70; ++i)
+            session.tick();
+        QCOMPARE(session.globalRemaining(), 60);
+        QCOMPARE(Navigator::instance()->routes(), routes);
+    }
+
     // The subject's own minutes drive the exam screen's countdown and the title.
     void subjectMinutesDriveTheExam()
     {
