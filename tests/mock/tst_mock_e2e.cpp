@@ -243,6 +243,23 @@ private slots:
         QCOMPARE(json::readText(history[0], "exam_body").rfind("POST_UTME", 0), std::size_t(0));
     }
 
+    // A paper the service does not have: the "Error" dialog, then "Could not load paper", the clock running.
+    void paperThatCannotLoad()
+    {
+        MockPlan plan;
+        plan.examBody = QStringLiteral("UTME");
+        plan.subjects.push_back({QStringLiteral("Physics"), 10, 987654, std::nullopt});
+        Navigator::instance()->push("utmeMockSession", {{"plan", plan.toVariant()}});
+        QQuickItem *sessionPage = waitFor("utmeMockSessionScreen");
+        QVERIFY(sessionPage);
+        auto *session = stateOf<UTMEMockSessionScreenState>(sessionPage, "sessionState");
+        QTRY_COMPARE_WITH_TIMEOUT(session->errorMessage(), QStringLiteral("Failed to load paper for Physics"), 10000);
+        QVERIFY(findItem(sessionPage, "mockLoadFailed")->isVisible());
+        shoot("session-load-error", false);
+        session->closeError();
+        QTRY_VERIFY(session->globalRemaining() < 600);
+    }
+
 private:
     QQuickItem *waitFor(const QString &name)
     {

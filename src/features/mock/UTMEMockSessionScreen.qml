@@ -118,8 +118,19 @@ Page {
         modal: true
         title: "Error"
         closePolicy: Popup.NoAutoClose
-        Label { text: sessionState.errorMessage; wrapMode: Text.Wrap }
+        // Solid, whatever the theme's dialog colour: the page behind must not show through.
+        background: Rectangle { color: ZorvaneTheme.card; radius: 12 }
+        header: Label {
+            text: "Error"
+            padding: 24
+            bottomPadding: 0
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            color: ZorvaneTheme.onSurface
+        }
+        Label { text: sessionState.errorMessage; wrapMode: Text.Wrap; color: ZorvaneTheme.onSurface; Accessible.name: text }
         footer: DialogButtonBox {
+            background: null
             Button {
                 text: "OK"
                 flat: true
