@@ -170,8 +170,15 @@ private slots:
             QCOMPARE(json::readText(history[i], "mock_group"), std::string("utme"));
 
         QQuickItem *card = findItem(report, "reportCard_0");
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
-        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("examResult"));
+        const auto centre = [&] { return card->mapToScene(QPointF(card->width() / 2, card->height() / 2)); };
+        // The report slides in and takes no clicks until it has settled: click until one lands.
+        const auto clickOpens = [&] {
+            if (Navigator::instance()->currentRoute() != QStringLiteral("examResult"))
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, centre().toPoint());
+            return Navigator::instance()->currentRoute() == QStringLiteral("examResult");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clickOpens(), 10000);
+        QCOMPARE(Navigator::instance()->routes(), (QStringList{"shell", "utmeMockSetup", "utmeMockSummary", "examResult"}));
         Navigator::instance()->pop();
         QTRY_VERIFY(waitFor("utmeMockSummaryScreen"));
         QMetaObject::invokeMethod(findItem(m_window->contentItem(), "reportDone"), "clicked");
