@@ -355,11 +355,11 @@ private slots:
         hub.tapMockCard();
         hub.switchExam(QStringLiteral("POST-UTME"));
         hub.tapMockCard();
-        QCOMPARE(notices.size(), 2);
-        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("coming soon")));
-        QCOMPARE(notices.at(1).at(0).toString(), QStringLiteral("Please select a university first"));
-        QCOMPARE(notices.at(1).at(1).toInt(), 4000);
-        QCOMPARE(Navigator::instance()->routes(), QStringList{"practice"});
+        // The UTME card opens the mock setup; the Post-UTME card needs a university first.
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Please select a university first"));
+        QCOMPARE(notices.at(0).at(1).toInt(), 4000);
+        QCOMPARE(Navigator::instance()->routes(), (QStringList{"practice", "utmeMockSetup"}));
         QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoaded);
     }
 
