@@ -10,13 +10,13 @@
 #include "features/exam/paper_list_screen_state.h"
 #include "features/practice/practice_hub_screen_state.h"
 #include "support/await.h"
+#include "support/demo_service.h"
 #include "support/test_env.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
-#include <csignal>
 
 using namespace zorvane;
 using zorvane::test::await;
@@ -28,23 +28,10 @@ class TstCatalogueE2e : public QObject
 private slots:
     void initTestCase()
     {
-        m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE),
-                        {"--demo", "--port", "0", "--host", "127.0.0.1", "--content", ZORVANE_CONTENT_DIR});
-        QVERIFY(m_service.waitForStarted());
-        while (!m_service.canReadLine()) {
-            QVERIFY2(m_service.state() == QProcess::Running, m_service.readAllStandardError().constData());
-            m_service.waitForReadyRead(500);
-        }
-        const QString line = QString::fromUtf8(m_service.readLine()).trimmed();
-        const auto m = QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$")).match(line);
-        QVERIFY2(m.hasMatch(), qPrintable(line));
-        ApiService::setOrigin(m.captured(1));
-
-        const QUrl url = ApiService::apiUrl({QStringLiteral("login")});
-        const HttpResponse r = await(ApiService::send(HttpMethod::Post, url, ApiService::headers(),
-                                                      QByteArray(R"({"email":"demo@zorvane.test","password":"demo-pass-2026"})")));
-        QCOMPARE(r.statusCode, 200);
-        await(TokenStore::save(QString::fromStdString(json::parse(r.body.toStdString())["token"].get<std::string>())));
+        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        const QString signedIn = test::signInDemoAccount();
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
     void cleanupTestCase()
     {
@@ -116,15 +103,11 @@ private:
 
     void stopService()
     {
-        if (m_service.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_service.processId()), SIGTERM);
-        if (!m_service.waitForFinished(30000))
-            m_service.kill();
+        m_service.stop();
     }
 
     test::TestEnv m_env;
-    QProcess m_service;
+    test::DemoService m_service;
 };
 
 QTEST_GUILESS_MAIN(TstCatalogueE2e)

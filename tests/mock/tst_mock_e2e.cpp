@@ -10,6 +10,7 @@
 #include "features/mock/mock_setup_state.h"
 #include "features/mock/post_utme_university_screen_state.h"
 #include "support/await.h"
+#include "support/demo_service.h"
 #include "support/qml_find.h"
 #include "support/test_env.h"
 
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <csignal>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -52,22 +52,9 @@ private slots:
         QQuickStyle::setStyle("Material");
         app::loadFonts();
         m_env = std::make_unique<test::TestEnv>();
-        m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE),
-                        {"--demo", "--port", "0", "--host", "127.0.0.1", "--content", ZORVANE_CONTENT_DIR});
-        QVERIFY(m_service.waitForStarted());
-        while (!m_service.canReadLine()) {
-            QVERIFY2(m_service.state() == QProcess::Running, m_service.readAllStandardError().constData());
-            m_service.waitForReadyRead(500);
-        }
-        const QString line = QString::fromUtf8(m_service.readLine()).trimmed();
-        const auto m = QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$")).match(line);
-        QVERIFY2(m.hasMatch(), qPrintable(line));
-        ApiService::setOrigin(m.captured(1));
-        const QUrl url = ApiService::apiUrl({QStringLiteral("login")});
-        const HttpResponse r = await(ApiService::send(HttpMethod::Post, url, ApiService::headers(),
-                                                      QByteArray(R"({"email":"demo@zorvane.test","password":"demo-pass-2026"})")));
-        QCOMPARE(r.statusCode, 200);
-        await(TokenStore::save(QString::fromStdString(json::parse(r.body.toStdString())["token"].get<std::string>())));
+        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        QVERIFY2(started.isEmpty(), qPrintable(started));        const QString signedIn = test::signInDemoAccount();
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
         await(AppSession::refreshMe());
         QVERIFY(AppSession::userId());
         AttemptHistoryStore::clear(*AppSession::userId());
@@ -93,10 +80,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        if (m_service.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_service.processId()), SIGTERM);
-            m_service.waitForFinished(10000);
-        }
+        m_service.stop();
     }
 
     void utmeMockRunsToReport()
@@ -291,7 +275,7 @@ private:
     }
 
     std::unique_ptr<test::TestEnv> m_env;
-    QProcess m_service;
+    test::DemoService m_service;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 };

@@ -1,6 +1,7 @@
 // Against the real stand-in service: a new student sits two UTME papers, then
 // the home dashboard, the analytics tab and the UTME mastery dashboard show them.
 #include "support/await.h"
+#include "support/demo_service.h"
 #include "core/models/paper.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
-#include <csignal>
 
 using namespace zorvane;
 using zorvane::test::await;
@@ -26,17 +26,8 @@ class TstProgressE2e : public QObject
 private slots:
     void initTestCase()
     {
-        m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE),
-                        {"--demo", "--port", "0", "--host", "127.0.0.1", "--content", ZORVANE_CONTENT_DIR});
-        QVERIFY(m_service.waitForStarted());
-        while (!m_service.canReadLine()) {
-            QVERIFY2(m_service.state() == QProcess::Running, m_service.readAllStandardError().constData());
-            m_service.waitForReadyRead(500);
-        }
-        const QString line = QString::fromUtf8(m_service.readLine()).trimmed();
-        const auto m = QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$")).match(line);
-        QVERIFY2(m.hasMatch(), qPrintable(line));
-        ApiService::setOrigin(m.captured(1));
+        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
 
         // A new student, so the history and the service's figures hold only what this test sits.
         await(ApiService::registerAccount("progress.e2e@example.ng", "Amaka Eze", "a-long-pass-2026", "08030000000"));
@@ -45,11 +36,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        if (m_service.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_service.processId()), SIGTERM);
-        if (!m_service.waitForFinished(30000))
-            m_service.kill();
+        m_service.stop();
     }
 
     void twoPapersShowEverywhere()
@@ -133,7 +120,7 @@ private:
     }
 
     test::TestEnv m_env;
-    QProcess m_service;
+    test::DemoService m_service;
 };
 
 QTEST_GUILESS_MAIN(TstProgressE2e)
