@@ -94,8 +94,8 @@ struct Typesetter::Shared
 
 namespace {
 
-// One JavaScript engine on its own thread. MathJax slows down as an engine
-// lives on, so the engine is replaced after a fixed amount of work.
+// One JavaScript engine on its own thread. An engine still slows a little and
+// grows as it lives on, so it is replaced after a fixed amount of work.
 class EngineThread : public QThread
 {
 public:
@@ -212,7 +212,7 @@ private:
             QFile::remove(temp);
     }
 
-    static constexpr int kRecycleAfter = 250;
+    static constexpr int kRecycleAfter = 2000;
     static constexpr int kCollectAfter = 20;
     std::shared_ptr<Typesetter::Shared> m_shared;
 };
