@@ -60,6 +60,32 @@ private slots:
         QVERIFY(deep.depthEx > 0.5);
     }
 
+    // Styles set on an outer node reach the nodes inside it, and an explicit
+    // setting inside wins over the inherited one.
+    void stylesReachInnerNodes_data()
+    {
+        QTest::addColumn<QString>("larger");
+        QTest::addColumn<QString>("smaller");
+        QTest::addColumn<bool>("byHeight"); // else by width
+        QTest::newRow("display style reaches a fraction") << R"(\displaystyle\frac{a}{b})" << R"(\frac{a}{b})" << true;
+        QTest::newRow("inner text style wins") << R"(\displaystyle\frac{a}{b})" << R"(\displaystyle{\textstyle\frac{a}{b}})"
+                                               << true;
+        QTest::newRow("script style shrinks every glyph") << "x+y" << R"(\scriptstyle x+y)" << false;
+        QTest::newRow("script level reaches a nested exponent") << R"(x^{y^{\scriptstyle ab}})" << "x^{y^{ab}}" << false;
+    }
+    void stylesReachInnerNodes()
+    {
+        QFETCH(QString, larger);
+        QFETCH(QString, smaller);
+        QFETCH(bool, byHeight);
+        const TypesetResult big = test::await(Typesetter::instance()->typeset(larger, false));
+        const TypesetResult small = test::await(Typesetter::instance()->typeset(smaller, false));
+        QVERIFY2(big.ok && small.ok, qPrintable(big.error + small.error));
+        const double a = byHeight ? big.heightEx : big.widthEx;
+        const double b = byHeight ? small.heightEx : small.widthEx;
+        QVERIFY2(a > b * 1.05, qPrintable(QStringLiteral("%1 vs %2").arg(a).arg(b)));
+    }
+
     void displayLineBreaksStackLines()
     {
         const TypesetResult one = test::await(Typesetter::instance()->typeset("a = b", true));
