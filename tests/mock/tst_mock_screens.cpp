@@ -20,7 +20,7 @@ namespace {
 const QByteArray kPatterns = R"({
   "UNILAG": {"full_name": "University of Lagos", "logic": "jamb_matched", "subjects": ["Physics"], "duration_minutes": 60},
   "OAU": {"full_name": "Obafemi Awolowo University", "logic": "fixed_subjects", "subjects": ["English", "Mathematics"], "duration_minutes": 50},
-  "Ahmadu Bello": {"full_name": "Zaria", "logic": "custom_mix", "subjects": "varies", "duration_minutes": 45}
+  "Ahmadu Bello": {"full_name": "Zaria", "logic": "custom_mix", "subjects": "varies"}
 })";
 
 QStringList keysOf(const QVariantList &tiles)
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(unilag.value("durationLine").toString(), QStringLiteral("60 Mins • jamb matched"));
         QCOMPARE(tiles[1].toMap().value("subjectsLine").toString(), QStringLiteral("English, Mathematics"));
         QCOMPARE(tiles[2].toMap().value("subjectsLine").toString(), QStringLiteral("varies"));
-        QCOMPARE(tiles[2].toMap().value("durationLine").toString(), QStringLiteral("45 Mins • custom mix"));
+        QCOMPARE(tiles[2].toMap().value("durationLine").toString(), QStringLiteral("-- Mins • custom mix"));
     }
 
     void universityOpensDashboardWithBodyCode_data()

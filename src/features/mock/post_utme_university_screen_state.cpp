@@ -36,7 +36,9 @@ QVariantMap PostUtmeUniversityScreenState::tileOf(const std::string &key, const 
             subjectsLine = QString::fromStdString(json::textForm(subjects));
         }
     }
-    const QString duration = QString::fromStdString(json::textForm(json::at(pattern, "duration_minutes")));
+    // A pattern without a length reads "--", as the setup screen's total does.
+    const Json &minutes = json::at(pattern, "duration_minutes");
+    const QString duration = minutes.is_null() ? QStringLiteral("--") : QString::fromStdString(json::textForm(minutes));
     QString logicShown = logicText;
     logicShown.replace(QLatin1Char('_'), QLatin1Char(' '));
     return {{QStringLiteral("key"), QString::fromStdString(key)},
