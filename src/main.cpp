@@ -18,6 +18,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -93,8 +95,13 @@ int main(int argc, char *argv[])
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
         const bool report = qEnvironmentVariableIsSet("ZORVANE_REPORT_FIRST_FRAME");
         auto conn = std::make_shared<QMetaObject::Connection>();
-        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, report] {
+        // The render thread can swap a second frame before the first queued
+        // call runs, so the call itself remembers that it has fired.
+        auto fired = std::make_shared<bool>(false);
+        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, fired, report] {
             QObject::disconnect(*conn);
+            if (std::exchange(*fired, true))
+                return;
             if (report) {
                 fprintf(stdout, "first-frame\n");
                 fflush(stdout);
