@@ -25,10 +25,7 @@ class TstAuthFlow : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         Navigator::instance()->pushAndRemoveAll("gate");
         m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Ada"})");

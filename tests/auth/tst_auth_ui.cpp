@@ -1,3 +1,4 @@
+#include "support/app_window.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
 #include "core/navigation/navigator.h"
@@ -39,10 +40,7 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression("qrc:/"));
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         ThemeController::instance()->setMode(ThemeController::Light);
     }
@@ -239,16 +237,11 @@ private slots:
 private:
     QQuickWindow *load(bool onboarding)
     {
-        m_engine.reset();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties({{"showOnboarding", onboarding},
-                                        {"serviceOrigin", m_server->origin()},
-                                        {"communityGroupUrl", "https://chat.example.test/invite/abc"}});
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        if (m_engine->rootObjects().isEmpty())
+        m_window = test::openAppWindow(m_engine, {{"showOnboarding", onboarding},
+                                                  {"serviceOrigin", m_server->origin()},
+                                                  {"communityGroupUrl", "https://chat.example.test/invite/abc"}});
+        if (!m_window)
             return nullptr;
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         m_window->requestActivate();
         return m_window;
     }
@@ -284,19 +277,7 @@ private:
         QTest::qWait(350);
         m_window->grabWindow().save(dir + "/" + name + ".png");
     }
-    // Light, then dark unless the picture is of something the theme change would close.
-    void shoot(const QString &name, bool bothThemes = true)
-    {
-        if (qEnvironmentVariableIsEmpty("ZORVANE_SHOT_DIR"))
-            return;
-        grab(name + "-light");
-        if (!bothThemes)
-            return;
-        ThemeController::instance()->setMode(ThemeController::Dark);
-        grab(name + "-dark");
-        ThemeController::instance()->setMode(ThemeController::Light);
-        QTest::qWait(300);
-    }
+    void shoot(const QString &name, bool bothThemes = true) { test::shoot(m_window, name, bothThemes, 350); }
 
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<ScriptedServer> m_server;

@@ -38,10 +38,7 @@ class TstCatalogue : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         await(TokenStore::save(QStringLiteral("tok-1")));
     }
     void cleanup()

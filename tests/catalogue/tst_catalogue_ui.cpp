@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
 #include "core/services/token_store.h"
+#include "support/app_window.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/qml_find.h"
@@ -35,10 +36,7 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression("qrc:/"));
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         test::await(TokenStore::save(QStringLiteral("tok")));
         m_server->onJson("GET", "/api/subjects/UTME", 200, R"(["Physics","Mathematics"])");
         m_server->onJson("GET", "/api/post-utme/patterns", 200, R"({"UNIZOR":{}})");
@@ -130,13 +128,7 @@ private slots:
 private:
     QQuickWindow *load()
     {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties({{"showOnboarding", false}});
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        if (m_engine->rootObjects().isEmpty())
-            return nullptr;
-        return qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        return test::openAppWindow(m_engine);
     }
     static QQuickItem *find(QQuickWindow *window, const char *name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
     static QQuickItem *find(QQuickWindow *window, const QString &name) { return findItem(window->contentItem(), name); }

@@ -48,10 +48,7 @@ class TstExamScreen : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         test::await(TokenStore::save("tok"));
         m_server->onJson("POST", "/api/papers/12/start", 201, R"({"attempt_id": 881})");
         Navigator::instance()->pushAndRemoveAll("exam");

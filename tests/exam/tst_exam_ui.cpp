@@ -5,6 +5,7 @@
 #include "core/services/api_service.h"
 #include "core/theme/theme_controller.h"
 #include "features/exam/session/exam_screen_state.h"
+#include "support/app_window.h"
 #include "support/scripted_server.h"
 #include "support/qml_find.h"
 #include "support/test_env.h"
@@ -37,10 +38,7 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression("qrc:/"));
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<test::ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
     }
     void cleanup()
     {
@@ -121,13 +119,9 @@ private:
             return nullptr;
         const Json doc = Json::parse(f.readAll().toStdString());
         m_paper = PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc["document"])));
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties({{"showOnboarding", false}});
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        if (m_engine->rootObjects().isEmpty())
+        auto *w = test::openAppWindow(m_engine);
+        if (!w)
             return nullptr;
-        auto *w = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         Navigator::instance()->pushAndRemoveAll("exam", {{"paper", QVariant::fromValue(m_paper)}});
         if (!QTest::qWaitFor([&] { return findItem(w->contentItem(), "examScreen") != nullptr; }, 10000))
             return nullptr;
@@ -139,21 +133,7 @@ private:
         QQuickItem *screen = findItem(w->contentItem(), "examScreen");
         return screen ? screen->property("examState").value<ExamScreenState *>() : nullptr;
     }
-    void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true)
-    {
-        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(600);
-        w->grabWindow().save(dir + "/" + name + "-light.png");
-        if (!bothThemes)
-            return;
-        ThemeController::instance()->setMode(ThemeController::Dark);
-        QTest::qWait(600);
-        w->grabWindow().save(dir + "/" + name + "-dark.png");
-        ThemeController::instance()->setMode(ThemeController::Light);
-        QTest::qWait(300);
-    }
+    void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true) { test::shoot(w, name, bothThemes, 600); }
 
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<test::ScriptedServer> m_server;

@@ -9,6 +9,7 @@
 #include "features/mock/mock_session_state.h"
 #include "features/mock/mock_setup_state.h"
 #include "features/mock/post_utme_university_screen_state.h"
+#include "support/app_window.h"
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
@@ -62,12 +63,8 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression("qrc:/"));
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties({{"showOnboarding", false}});
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = test::openAppWindow(m_engine);
+        QVERIFY(m_window);
         Navigator::instance()->pushAndRemoveAll("shell");
     }
     void cleanup()
@@ -258,21 +255,7 @@ private:
         QTest::qWaitFor([&] { return (found = findItem(m_window->contentItem(), name)) != nullptr; }, 10000);
         return found;
     }
-    void shoot(const QString &name, bool bothThemes = true)
-    {
-        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(600);
-        m_window->grabWindow().save(dir + "/" + name + "-light.png");
-        if (!bothThemes)
-            return;
-        ThemeController::instance()->setMode(ThemeController::Dark);
-        QTest::qWait(600);
-        m_window->grabWindow().save(dir + "/" + name + "-dark.png");
-        ThemeController::instance()->setMode(ThemeController::Light);
-        QTest::qWait(300);
-    }
+    void shoot(const QString &name, bool bothThemes = true) { test::shoot(m_window, name, bothThemes, 600); }
 
     std::unique_ptr<test::TestEnv> m_env;
     test::DemoService m_service;

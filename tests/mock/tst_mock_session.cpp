@@ -61,10 +61,7 @@ class TstMockSession : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         await(TokenStore::save(QStringLiteral("tok")));
         m_server->onJson("GET", "/api/me", 200, R"({"id": 5})");

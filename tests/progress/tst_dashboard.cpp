@@ -51,10 +51,7 @@ private slots:
     }
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         test::await(TokenStore::save(QStringLiteral("token-1")));
         m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Ada Obi", "email": "ada@example.ng"})");

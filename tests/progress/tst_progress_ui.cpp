@@ -1,6 +1,7 @@
 // The Home and Analytics tabs and the subject mastery dashboard in the real
 // interface, offscreen, against a scripted service. With ZORVANE_SHOT_DIR set
 // it also saves pictures of each in light and dark.
+#include "support/app_window.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
 #include "core/navigation/navigator.h"
@@ -54,10 +55,7 @@ private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression("qrc:/"));
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         test::await(TokenStore::save(QStringLiteral("token-1")));
         m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Chidinma Okafor", "email": "c@example.ng"})");
@@ -167,13 +165,9 @@ private slots:
 private:
     QQuickWindow *openShell()
     {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties({{"showOnboarding", false}});
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        if (m_engine->rootObjects().isEmpty())
+        auto *w = test::openAppWindow(m_engine);
+        if (!w)
             return nullptr;
-        auto *w = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         w->resize(1100, 760);
         if (!QTest::qWaitFor([&] { return findItem(w->contentItem(), "appShell") != nullptr; }, 10000))
             return nullptr;
@@ -207,21 +201,7 @@ private:
         }
         QTest::mouseRelease(w, Qt::LeftButton, {}, start + QPoint(0, 300), 10);
     }
-    void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true)
-    {
-        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(700);
-        w->grabWindow().save(dir + "/" + name + "-light.png");
-        if (!bothThemes)
-            return;
-        ThemeController::instance()->setMode(ThemeController::Dark);
-        QTest::qWait(700);
-        w->grabWindow().save(dir + "/" + name + "-dark.png");
-        ThemeController::instance()->setMode(ThemeController::Light);
-        QTest::qWait(300);
-    }
+    void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true) { test::shoot(w, name, bothThemes, 700); }
 
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<ScriptedServer> m_server;

@@ -17,6 +17,7 @@
 #include "features/results/review_states.h"
 #include "features/results/study_plan_screen_state.h"
 #include "features/results/theory_states.h"
+#include "support/app_window.h"
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
@@ -260,13 +261,9 @@ private slots:
 private:
     QQuickWindow *openWindow()
     {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties({{"showOnboarding", false}});
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        if (m_engine->rootObjects().isEmpty())
+        auto *w = test::openAppWindow(m_engine);
+        if (!w)
             return nullptr;
-        auto *w = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         w->resize(1100, 800);
         return w;
     }
@@ -297,18 +294,7 @@ private:
     }
     void shoot(QQuickWindow *w, const QString &name, bool bothThemes = true, int settleMs = 800)
     {
-        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(settleMs);
-        w->grabWindow().save(dir + "/" + name + "-light.png");
-        if (!bothThemes)
-            return;
-        ThemeController::instance()->setMode(ThemeController::Dark);
-        QTest::qWait(settleMs);
-        w->grabWindow().save(dir + "/" + name + "-dark.png");
-        ThemeController::instance()->setMode(ThemeController::Light);
-        QTest::qWait(300);
+        test::shoot(w, name, bothThemes, settleMs);
     }
 
     test::TestEnv m_env;

@@ -42,10 +42,7 @@ class TstReview : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<test::ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
         test::await(TokenStore::save("tok"));
     }
     void cleanup()

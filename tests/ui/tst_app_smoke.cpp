@@ -1,3 +1,4 @@
+#include "support/app_window.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
 #include "core/navigation/navigator.h"
@@ -97,14 +98,7 @@ private slots:
 private:
     QQuickWindow *load(const QVariantMap &props)
     {
-        m_engine.reset();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        app::prepareEngine(*m_engine);
-        m_engine->setInitialProperties(props);
-        m_engine->load(QUrl(app::rootQmlUrl()));
-        if (m_engine->rootObjects().isEmpty())
-            return nullptr;
-        return qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        return test::openAppWindow(m_engine, props);
     }
     // Screens pushed on the StackView are not QObject children of the window, so
     // walk the visual tree.

@@ -18,10 +18,7 @@ class TstApiService : public QObject
 private slots:
     void init()
     {
-        m_env = std::make_unique<test::TestEnv>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        ApiService::setOrigin(m_server->origin());
+        QVERIFY(test::startScriptedService(m_env, m_server));
     }
     void cleanup()
     {
