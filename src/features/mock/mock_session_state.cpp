@@ -196,14 +196,7 @@ QCoro::Task<void> UTMEMockSessionScreenState::onSubjectCompleted(AnswerMap answe
         co_return;
     const double percent = total != 0 ? double(correct) / double(total) * 100.0 : 0.0;
     if (const std::optional<qint64> userId = AppSession::userId()) {
-        Json entry = Json::object();
-        entry["attempt_id"] = attemptId ? Json(std::to_string(*attemptId)) : Json(nullptr);
-        entry["percent"] = percent;
-        entry["subject"] = paper->subject.toStdString();
-        entry["exam_body"] = paper->examBody.toStdString();
-        entry["year"] = std::to_string(paper->year);
-        entry["ts"] = AttemptHistoryStore::timestampNow().toStdString();
-        entry["topic_scores"] = topicScoresToJson(topicScores);
+        Json entry = historyEntryOf(paper.get(), percent, attemptId, topicScores);
         entry["mock_group"] = mockGroupOf(m_plan.examBody).toStdString();
         try {
             AttemptHistoryStore::add(entry, *userId);

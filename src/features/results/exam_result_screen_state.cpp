@@ -177,16 +177,7 @@ void ExamResultScreenState::drawn()
 
 Json ExamResultScreenState::historyEntry() const
 {
-    Json entry = Json::object();
-    entry["attempt_id"] = m_attemptId ? Json(std::to_string(*m_attemptId)) : Json(nullptr);
-    entry["percent"] = m_percent;
-    const Paper *paper = m_paper.paper().get();
-    entry["subject"] = paper ? paper->subject.toStdString() : std::string();
-    entry["exam_body"] = paper ? paper->examBody.toStdString() : std::string();
-    entry["year"] = std::to_string(paper ? paper->year : 0);
-    entry["ts"] = AttemptHistoryStore::timestampNow().toStdString();
-    entry["topic_scores"] = topicScoresToJson(m_topicScores);
-    return entry;
+    return historyEntryOf(m_paper.paper().get(), m_percent, m_attemptId, m_topicScores);
 }
 
 QCoro::Task<void> ExamResultScreenState::recordAttempt()

@@ -1,6 +1,7 @@
 #include "topic_scores.h"
 
 #include "core/services/api_exception.h"
+#include "core/services/attempt_history_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,19 @@ TopicScoreMap topicScoresFromJson(const Json &object)
     for (auto it = object.begin(); it != object.end(); ++it)
         out.set(QString::fromStdString(it.key()), int(json::readInt(it.value(), 0)));
     return out;
+}
+
+Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> attemptId, const TopicScoreMap &scores)
+{
+    Json entry = Json::object();
+    entry["attempt_id"] = attemptId ? Json(std::to_string(*attemptId)) : Json(nullptr);
+    entry["percent"] = percent;
+    entry["subject"] = paper ? paper->subject.toStdString() : std::string();
+    entry["exam_body"] = paper ? paper->examBody.toStdString() : std::string();
+    entry["year"] = std::to_string(paper ? paper->year : 0);
+    entry["ts"] = AttemptHistoryStore::timestampNow().toStdString();
+    entry["topic_scores"] = topicScoresToJson(scores);
+    return entry;
 }
 
 } // namespace zorvane

@@ -5,6 +5,7 @@
 #include "core/models/paper.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace zorvane {
@@ -52,5 +53,9 @@ public:
 // Topic score maps travel between screens as JSON objects in their order.
 Json topicScoresToJson(const TopicScoreMap &scores);
 TopicScoreMap topicScoresFromJson(const Json &object);
+
+// The attempt history's entry for one scored sitting of PAPER (none: empty
+// subject and body, year 0), stamped now.
+Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> attemptId, const TopicScoreMap &scores);
 
 } // namespace zorvane
