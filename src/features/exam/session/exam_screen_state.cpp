@@ -479,6 +479,28 @@ QCoro::Task<void> ExamScreenState::submitExam()
         setDialog(IncompleteExam);
         co_return;
     }
+    const std::optional<qint64> timeSpent; // none: the result gets the time spent
+    co_await commitSubmission(timeSpent);
+}
+
+void ExamScreenState::submitAnyway()
+{
+    finalizeSubmission();
+}
+
+QCoro::Task<void> ExamScreenState::finalizeSubmission()
+{
+    // Unanswered questions are marked wrong, but the attempt still reaches the
+    // student's record, with the time actually spent; the result is handed the
+    // whole allowance.
+    const std::optional<qint64> allowance = m_minutes ? qint64(*m_minutes) * 60 : 0;
+    co_await commitSubmission(allowance);
+}
+
+QCoro::Task<void> ExamScreenState::commitSubmission(std::optional<qint64> handedSeconds)
+{
+    if (m_submitting || !m_paper.valid())
+        co_return;
     setDialog(NoDialog);
     m_timer.stop();
     m_submitting = true;
@@ -491,33 +513,7 @@ QCoro::Task<void> ExamScreenState::submitExam()
     co_await sendOrKeep(timeSpent);
     if (!guard || !m_shown)
         co_return;
-    co_await handOff(timeSpent, false);
-}
-
-void ExamScreenState::submitAnyway()
-{
-    finalizeSubmission();
-}
-
-QCoro::Task<void> ExamScreenState::finalizeSubmission()
-{
-    if (m_submitting || !m_paper.valid())
-        co_return;
-    setDialog(NoDialog);
-    m_timer.stop();
-    m_submitting = true;
-    emit dialogChanged();
-    QPointer<ExamScreenState> guard(this);
-    ExamStateStore::clear(m_paper.id());
-    if (!m_shown)
-        co_return;
-    // Unanswered questions are marked wrong, but the attempt still reaches the
-    // student's record, with the time actually spent.
-    co_await sendOrKeep(allowanceSeconds() - m_remainingSeconds);
-    if (!guard || !m_shown)
-        co_return;
-    const qint64 handedTime = m_minutes ? qint64(*m_minutes) * 60 : 0;
-    co_await handOff(handedTime, false);
+    co_await handOff(handedSeconds.value_or(timeSpent), false);
 }
 
 QCoro::Task<void> ExamScreenState::sendOrKeep(qint64 timeSpentSeconds)

@@ -147,6 +147,10 @@ private:
     void setDialog(Dialog d);
     QCoro::Task<void> handOff(qint64 timeSpentSeconds, bool keepUnsentSubmission);
     QCoro::Task<void> sendOrKeep(qint64 timeSpentSeconds);
+    // Both ways of submitting end here: the clock stops, the saved state goes,
+    // the attempt is sent or kept for later, and the result is handed on with
+    // HANDED_SECONDS (none: the time spent).
+    QCoro::Task<void> commitSubmission(std::optional<qint64> handedSeconds);
     void loadExamBody();
     const Json *question(int index) const;
 
