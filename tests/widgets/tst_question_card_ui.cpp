@@ -3,6 +3,7 @@
 #include "core/widgets/image_tile_state.h"
 #include "core/widgets/question_card_state.h"
 #include "features/shell/url_opener.h"
+#include "support/qml_find.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
@@ -98,6 +99,12 @@ private slots:
     }
     void cleanup()
     {
+        // An image still on its way when the window goes keeps its request
+        // alive past the end of the test.
+        if (m_engine && !m_engine->rootObjects().isEmpty()) {
+            auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+            QTRY_VERIFY(findAll(window, "imageSpinner").isEmpty());
+        }
         m_engine.reset();
         m_env.reset();
         QuestionCardState::setAssetSource({});
@@ -231,18 +238,7 @@ private:
     {
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
-    static QQuickItem *find(QQuickWindow *window, const QString &name) { return findIn(window->contentItem(), name); }
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickWindow *window, const QString &name) { return test::findItem(window->contentItem(), name); }
     static QList<QQuickItem *> findAll(QQuickWindow *window, const QString &name)
     {
         QList<QQuickItem *> out;
