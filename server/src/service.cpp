@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include "core/models/percent.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -23,14 +26,15 @@ std::string localTimestamp(std::chrono::system_clock::time_point when) {
     return out;
 }
 
-Grade grade(const Paper &paper, const json &answers) {
+Grade grade(const Paper &paper, const json &answers, const std::vector<int> *asked) {
     Grade g;
-    g.total = static_cast<int>(paper.questions.size());
     struct Tally {
         int right = 0, asked = 0;
     };
     std::vector<std::pair<std::string, Tally>> topics;  // first-occurrence order
     for (const Question &q : paper.questions) {
+        if (asked && std::find(asked->begin(), asked->end(), q.number) == asked->end()) continue;
+        ++g.total;
         auto it = std::find_if(topics.begin(), topics.end(), [&](const auto &t) { return t.first == q.topic; });
         if (it == topics.end()) it = topics.insert(topics.end(), {q.topic, Tally{}});
         ++it->second.asked;
@@ -41,10 +45,26 @@ Grade grade(const Paper &paper, const json &answers) {
             ++it->second.right;
         }
     }
-    g.percent = g.total ? 100.0 * g.correct / g.total : 0.0;
-    for (const auto &[topic, t] : topics)
-        g.topicPercent[topic] = static_cast<int>(std::lround(100.0 * t.right / t.asked));
+    // The app's own arithmetic, so both sides record the same figures.
+    g.percent = percentOf(g.correct, g.total);
+    for (const auto &[topic, t] : topics) g.topicPercent[topic] = topicPercent(t.right, t.asked);
     return g;
+}
+
+std::variant<std::vector<int>, std::string> askedNumbers(const Paper &paper, const json &list) {
+    const std::string rule =
+        "The question_numbers field must be a list of this paper's question numbers, each named once.";
+    if (!list.is_array() || list.size() > paper.questions.size()) return rule;
+    std::vector<int> numbers;
+    numbers.reserve(list.size());
+    for (const json &n : list) {
+        if (!n.is_number_integer()) return rule;
+        const long long v = n.get<long long>();
+        if (v < INT_MIN || v > INT_MAX || !paper.question(static_cast<int>(v))) return rule;
+        if (std::find(numbers.begin(), numbers.end(), static_cast<int>(v)) != numbers.end()) return rule;
+        numbers.push_back(static_cast<int>(v));
+    }
+    return numbers;
 }
 
 bool plausibleEmail(const std::string &email) {
@@ -348,7 +368,15 @@ void Service::routes() {
         if (attempt->submittedAt) return refuse(res, 409, "This attempt has already been submitted.");
         const Paper *p = content_.paper(attempt->paperId);
         if (!p) return refuse(res, 410, "The paper of this attempt is no longer available.");
-        const Grade g = grade(*p, answers);
+        // The questions actually put to the student (a mock's cut, a revision's
+        // subset); without the member the whole paper counts.
+        std::optional<std::vector<int>> asked;
+        if (body->contains("question_numbers") && !(*body)["question_numbers"].is_null()) {
+            auto numbers = askedNumbers(*p, (*body)["question_numbers"]);
+            if (const std::string *problem = std::get_if<std::string>(&numbers)) return refuse(res, 422, *problem);
+            asked = std::move(std::get<std::vector<int>>(numbers));
+        }
+        const Grade g = grade(*p, answers, asked ? &*asked : nullptr);
         attempt->submittedAt = localTimestamp();
         attempt->answers = answers;
         attempt->timeSpentSeconds = static_cast<int>(spent);

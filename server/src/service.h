@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -33,8 +35,12 @@ struct Grade {
     double percent = 0;
     json topicPercent = json::object();
 };
-// Scores an answer map (question number text -> letter) against the paper's key.
-Grade grade(const Paper &paper, const json &answers);
+// Scores an answer map (question number text -> letter) against the paper's
+// key, over the ASKED question numbers when given, else over every question.
+Grade grade(const Paper &paper, const json &answers, const std::vector<int> *asked = nullptr);
+// The submission's "question_numbers" checked against the paper: the numbers,
+// or the message that refuses them.
+std::variant<std::vector<int>, std::string> askedNumbers(const Paper &paper, const json &list);
 
 bool plausibleEmail(const std::string &email);
 

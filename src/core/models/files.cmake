@@ -2,6 +2,7 @@
 list(APPEND ZORVANE_SOURCES
     core/models/paper.cpp core/models/paper.h
     core/models/exam_info.cpp core/models/exam_info.h
+    core/models/percent.h
     core/services/paper_cache_store.cpp core/services/paper_cache_store.h
     core/services/paper_asset_store.cpp core/services/paper_asset_store.h)
 list(APPEND ZORVANE_QML_SOURCES

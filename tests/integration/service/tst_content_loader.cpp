@@ -193,6 +193,64 @@ private slots:
         QCOMPARE(g.topicPercent.dump(), json::parse(topics.toStdString()).dump());
     }
 
+    // The questions named by a submission are the whole sitting: the rest of
+    // the paper counts for nothing, answered or not.
+    void scoringOverAskedQuestions_data() {
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<int>("correct");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QByteArray>("topics");
+        // Questions: 1 (B, Algebra), 2 (C, Algebra), 3 (A, Geometry).
+        QTest::newRow("one of three asked") << QByteArray(R"({"1":"B","3":"A"})") << QByteArray("[3]") << 1 << 1
+                                            << QByteArray(R"({"Geometry":100})");
+        QTest::newRow("answers outside ignored") << QByteArray(R"({"1":"B","3":"A"})") << QByteArray("[2,1]") << 1 << 2
+                                                 << QByteArray(R"({"Algebra":50})");
+        QTest::newRow("order of the paper kept") << QByteArray("{}") << QByteArray("[3,1]") << 0 << 2
+                                                 << QByteArray(R"({"Algebra":0,"Geometry":0})");
+    }
+    void scoringOverAskedQuestions() {
+        QFETCH(QByteArray, answers);
+        QFETCH(QByteArray, asked);
+        QFETCH(int, correct);
+        QFETCH(int, total);
+        QFETCH(QByteArray, topics);
+        zorvane::Paper paper;
+        paper.questions = {{1, "B", "Algebra", ""}, {2, "C", "Algebra", ""}, {3, "A", "Geometry", ""}};
+        const auto numbers = zorvane::askedNumbers(paper, json::parse(asked.toStdString()));
+        QVERIFY(std::holds_alternative<std::vector<int>>(numbers));
+        const zorvane::Grade g = zorvane::grade(paper, json::parse(answers.toStdString()), &std::get<std::vector<int>>(numbers));
+        QCOMPARE(g.correct, correct);
+        QCOMPARE(g.total, total);
+        QVERIFY(g.percent == double(correct) / double(total) * 100.0);
+        QCOMPARE(g.topicPercent.dump(), json::parse(topics.toStdString()).dump());
+    }
+
+    // Divided first, then multiplied, then rounded: the app's rule to the digit.
+    // 23 of 40 is 57.4999… in floating point and is recorded as 57.
+    void topicRoundingFollowsTheApp_data() {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("23 of 40") << 23 << 40 << 57;
+        QTest::newRow("29 of 50") << 29 << 50 << 58;
+        QTest::newRow("1 of 8") << 1 << 8 << 13;
+        QTest::newRow("2 of 3") << 2 << 3 << 67;
+    }
+    void topicRoundingFollowsTheApp() {
+        QFETCH(int, right);
+        QFETCH(int, asked);
+        zorvane::Paper paper;
+        json answers = json::object();
+        for (int n = 1; n <= asked; ++n) {
+            paper.questions.push_back({n, "A", "T", ""});
+            answers[std::to_string(n)] = n <= right ? "A" : "B";
+        }
+        const zorvane::Grade g = zorvane::grade(paper, answers);
+        QTEST(g.topicPercent["T"].get<int>(), "topic");
+        QVERIFY(g.percent == double(right) / double(asked) * 100.0);
+    }
+
     void signInLimiterWindows() {
         using namespace std::chrono;
         auto now = steady_clock::time_point{} + hours(10);

@@ -365,6 +365,42 @@ private slots:
         QVERIFY(isRefusal(missing));
     }
 
+    // A mock's cut or a revision's subset: scored over the questions named,
+    // with the app's arithmetic, and recorded so; answers to others do not count.
+    void scoredOverAskedQuestions() {
+        const std::string me = svc.signUp("subset@example.com");
+        const long long attempt = svc.request("POST", "/api/papers/101/start", me).body["attempt_id"];
+        const ReadPaper paper = readPaper(svc.get("/api/paper/101", me).body);
+        std::map<int, std::string> answerOf;
+        for (const json &q : paper.questions) answerOf[q["number"].get<int>()] = q["answer"];
+        json answers = json::object();
+        answers["5"] = answerOf[5];
+        answers["2"] = answerOf[2];
+        answers["7"] = answerOf[7] == "A" ? "B" : "A";
+        answers["1"] = answerOf[1];  // not asked: ignored
+        const Reply submitted = svc.post("/api/attempts/" + std::to_string(attempt) + "/submit",
+                                         json{{"answers", answers}, {"question_numbers", {5, 2, 7}}}, me);
+        QCOMPARE(submitted.status, 200);
+        QCOMPARE(submitted.body["score"], json(2));
+        QCOMPARE(submitted.body["total"], json(3));
+        // Exactly the device's figure, digit for digit.
+        const double devicePercent = 2.0 / 3.0 * 100.0;
+        QVERIFY(submitted.body["percent"].get<double>() == devicePercent);
+        const json row = svc.get("/api/student/attempts?limit=200", me).body["data"][0];
+        QVERIFY(row["percent"].get<double>() == devicePercent);
+        QCOMPARE(row["total"], json(3));
+        // Only the topics of the questions asked.
+        QVERIFY(!row["topic_percent"].empty());
+        for (auto it = row["topic_percent"].begin(); it != row["topic_percent"].end(); ++it) {
+            bool asked = false;
+            for (const json &q : paper.questions) {
+                const int n = q["number"].get<int>();
+                if ((n == 5 || n == 2 || n == 7) && q["topics"][0] == it.key()) asked = true;
+            }
+            QVERIFY2(asked, it.key().c_str());
+        }
+    }
+
     void freshStudentFigures() {
         const std::string fresh = svc.signUp("fresh@example.com");
         QCOMPARE(svc.get("/api/student/attempts?limit=200", fresh).body["data"], json::array());
@@ -383,6 +419,11 @@ private slots:
         QTest::newRow("letter not text") << QByteArray(R"({"answers": {"1": 1}})") << 422;
         QTest::newRow("negative time") << QByteArray(R"({"answers": {}, "time_spent_seconds": -1})") << 422;
         QTest::newRow("fractional time") << QByteArray(R"({"answers": {}, "time_spent_seconds": 4.5})") << 422;
+        QTest::newRow("question numbers not a list") << QByteArray(R"({"answers": {}, "question_numbers": 3})") << 422;
+        QTest::newRow("question number a fraction") << QByteArray(R"({"answers": {}, "question_numbers": [1.5]})") << 422;
+        QTest::newRow("question number as text") << QByteArray(R"({"answers": {}, "question_numbers": ["1"]})") << 422;
+        QTest::newRow("question not in the paper") << QByteArray(R"({"answers": {}, "question_numbers": [1, 99]})") << 422;
+        QTest::newRow("question named twice") << QByteArray(R"({"answers": {}, "question_numbers": [2, 1, 2]})") << 422;
     }
     void submitRefusals() {
         QFETCH(QByteArray, body);
