@@ -4,10 +4,12 @@
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/services/preferences.h"
+#include "core/services/service_link.h"
 #include "core/services/submission_outbox.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
+#include "features/auth/session_end.h"
 #include "features/onboarding/onboarding_screen.h"
 
 #include <QGuiApplication>
@@ -57,6 +59,9 @@ int main(int argc, char *argv[])
     AppConfig config = AppConfig::resolve(app.arguments(), QProcessEnvironment::systemEnvironment(), AppConfig::defaultConfigFile());
     QString startupError = config.error;
     EmbeddedService demoService;
+    // The demo service keeps its accounts and attempts beside the app's own
+    // store, so a student stays signed in from one start to the next.
+    demoService.setDatabasePath(EmbeddedService::databasePathIn(AppConfig::dataDirectory()));
     if (startupError.isEmpty() && config.serviceOrigin.isEmpty()) {
         config.serviceOrigin = demoService.start();
         if (config.serviceOrigin.isEmpty())
@@ -71,6 +76,9 @@ int main(int argc, char *argv[])
     ThemeController::instance()->load();
     // 3. Introduction or gate, decided once.
     const bool showOnboarding = !OnboardingScreen::isDone();
+
+    // Before the first request: a refused token, wherever it is sent, ends the session.
+    installSessionEnd();
 
     QuestionCardState::setAssetSource([](qint64 paperId) {
         Json assets = Json::array();
@@ -111,5 +119,7 @@ int main(int argc, char *argv[])
     }
     // Submissions the service missed go out once it answers again.
     SubmissionOutbox::instance()->startRetrying();
+    ServiceLink::instance()->startProbing();
+    QObject::connect(ServiceLink::instance(), &ServiceLink::backOnline, &app, [] { SubmissionOutbox::flush(); });
     return app.exec();
 }

@@ -4,6 +4,7 @@ list(APPEND ZORVANE_SOURCES
     core/config/embedded_service.cpp core/config/embedded_service.h
     core/services/api_exception.cpp core/services/api_exception.h
     core/services/api_service.cpp core/services/api_service.h
+    core/services/service_link.cpp core/services/service_link.h
     core/services/preferences.cpp core/services/preferences.h
     core/services/token_store.cpp core/services/token_store.h
     core/services/attempt_api.cpp

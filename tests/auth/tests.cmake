@@ -6,3 +6,4 @@ target_compile_definitions(tst_auth_service PRIVATE
     ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
 add_dependencies(tst_auth_service zorvane-service)
 zorvane_add_test(tst_auth_ui QML SOURCES auth/tst_auth_ui.cpp)
+zorvane_add_test(tst_session_end QML SOURCES auth/tst_session_end.cpp)

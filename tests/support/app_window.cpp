@@ -2,6 +2,7 @@
 
 #include "core/app/app_setup.h"
 #include "core/theme/theme_controller.h"
+#include "features/auth/session_end.h"
 
 #include <QTest>
 
@@ -10,6 +11,8 @@ namespace zorvane::test {
 QQuickWindow *openAppWindow(std::unique_ptr<QQmlApplicationEngine> &engine, const QVariantMap &properties)
 {
     engine.reset();
+    // As main() does: a refused session leads back to sign-in from any screen.
+    installSessionEnd();
     engine = std::make_unique<QQmlApplicationEngine>();
     app::prepareEngine(*engine);
     engine->setInitialProperties(properties);

@@ -38,6 +38,14 @@ QString AppConfig::defaultConfigFile()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/zorvane-cbt.ini");
 }
 
+QString AppConfig::dataDirectory()
+{
+    const QString fromEnv = qEnvironmentVariable("ZORVANE_DATA_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 bool AppConfig::isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)

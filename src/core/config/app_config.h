@@ -21,6 +21,11 @@ struct AppConfig
     // use plain http: the token travels in every request.
     static QString checkOrigin(const QString &origin);
     static bool isLoopbackHost(const QString &host);
+
+    // The folder of everything the app keeps on the device: ZORVANE_DATA_DIR
+    // when set (tests, screenshots, a second profile), else the platform's
+    // app data folder.
+    static QString dataDirectory();
 };
 
 } // namespace zorvane

@@ -44,6 +44,11 @@ qint64 EmbeddedService::processId() const
     return m_process ? m_process->processId() : 0;
 }
 
+QString EmbeddedService::databasePathIn(const QString &dataDirectory)
+{
+    return QDir(dataDirectory).filePath(QStringLiteral("demo-service.sqlite"));
+}
+
 QString EmbeddedService::start(int timeoutMs)
 {
     stop();
@@ -51,6 +56,16 @@ QString EmbeddedService::start(int timeoutMs)
     if (!QFileInfo(binary).isExecutable()) {
         m_error = QStringLiteral("The demo service was not found at %1.").arg(binary);
         return {};
+    }
+    QStringList arguments{QStringLiteral("--demo"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--content"), contentDir()};
+    if (!m_databasePath.isEmpty()) {
+        const QString folder = QFileInfo(m_databasePath).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            m_error = QStringLiteral("The demo service's data folder %1 could not be created.").arg(folder);
+            return {};
+        }
+        arguments << QStringLiteral("--db") << m_databasePath;
     }
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -61,8 +76,7 @@ QString EmbeddedService::start(int timeoutMs)
         if (getppid() != parent)
             _exit(0);
     });
-    m_process->start(binary, {QStringLiteral("--demo"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                              QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--content"), contentDir()});
+    m_process->start(binary, arguments);
     if (!m_process->waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("The demo service could not be started: %1").arg(m_process->errorString());
         stop();

@@ -9,7 +9,9 @@ namespace zorvane {
 
 // The bundled demo service, started on a free loopback port when no service
 // origin is configured. It is stopped with the app, and the kernel stops it
-// too if the app is killed.
+// too if the app is killed. Its accounts, tokens and attempts live in a
+// database file in the app's data folder, so a student who signed in stays
+// signed in at the next start.
 class EmbeddedService : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,12 @@ public:
     // Starts the service and waits until it accepts connections (at most
     // timeoutMs). Gives the origin, or an empty text with error() set.
     QString start(int timeoutMs = 15000);
+    // The database the service keeps; empty gives the service a temporary one
+    // that goes with it.
+    void setDatabasePath(const QString &path) { m_databasePath = path; }
+    QString databasePath() const { return m_databasePath; }
+    // demo-service.sqlite in the given folder.
+    static QString databasePathIn(const QString &dataDirectory);
     void stop();
     QString error() const { return m_error; }
     qint64 processId() const;
@@ -31,6 +39,7 @@ public:
 private:
     QProcess *m_process = nullptr;
     QString m_error;
+    QString m_databasePath;
 };
 
 } // namespace zorvane

@@ -3,6 +3,7 @@
 #include "api_exception.h"
 #include "paper_asset_store.h"
 #include "paper_cache_store.h"
+#include "service_link.h"
 #include "token_store.h"
 #include "core/session/app_session.h"
 
@@ -154,10 +155,13 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
         QString text = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError && timeoutMs)
             text = QStringLiteral("The request timed out");
+        ServiceLink::noteUnreachable();
         throw TransportError(text);
     }
     HttpResponse response;
     response.statusCode = status.toInt();
+    // The service answered; a refused bearer token ends the session wherever it was sent.
+    ServiceLink::noteAnswer(headers, response.statusCode);
     response.body = reply->readAll();
     response.contentType = reply->rawHeader("content-type");
     co_return response;

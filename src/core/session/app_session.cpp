@@ -1,7 +1,10 @@
 #include "app_session.h"
 
+#include "core/services/api_exception.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
+#include "core/services/preferences.h"
+#include "core/services/token_store.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -41,6 +44,25 @@ std::optional<qint64> AppSession::userId()
 }
 
 namespace {
+
+// Only what the app reads from a profile goes to the device.
+void keepProfile(const Json &profile)
+{
+    if (!profile.is_object() || !userIdOf(profile))
+        return;
+    Json kept = Json::object();
+    for (const char *key : {"id", "name", "email"}) {
+        const Json &value = json::at(profile, key);
+        if (!value.is_null())
+            kept[key] = value;
+    }
+    try {
+        Preferences::setString(QString::fromLatin1(AppSession::kLastProfileKey), QString::fromStdString(kept.dump()));
+    } catch (const std::exception &e) {
+        // Offline start-up then has no profile to show; nothing else depends on it.
+        qWarning("The profile could not be kept on the device: %s", e.what());
+    }
+}
 
 // Screens that open together (the shell's tabs) all refresh the profile at
 // once; they share one request. A sign-out starts a new round, so a sign-in
@@ -95,9 +117,22 @@ QCoro::Task<void> AppSession::refreshMe()
     std::exception_ptr error;
     try {
         Json profile = co_await ApiService::me();
+        keepProfile(profile);
         AppSession *self = instance();
         self->m_me = std::move(profile);
         emit self->meChanged();
+    } catch (const TransportError &) {
+        // No answer at all: the token is still stored (me() read it), so the
+        // student is signed in; the device's copy of their profile serves.
+        if (std::optional<Json> kept = lastKnownProfile()) {
+            AppSession *self = instance();
+            if (!self->m_me) {
+                self->m_me = std::move(kept);
+                emit self->meChanged();
+            }
+        } else {
+            error = std::current_exception();
+        }
     } catch (...) {
         error = std::current_exception();
     }
@@ -126,6 +161,62 @@ QCoro::Task<void> AppSession::afterLogin()
     } catch (const std::exception &) {
         // Sign-in succeeds without the service's records; the local list stays.
     }
+}
+
+std::optional<Json> AppSession::lastKnownProfile()
+{
+    std::optional<QString> text;
+    try {
+        text = Preferences::getString(QString::fromLatin1(kLastProfileKey));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!text)
+        return std::nullopt;
+    try {
+        Json profile = json::parse(text->toStdString());
+        if (profile.is_object() && userIdOf(profile))
+            return profile;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+void AppSession::forgetLastKnownProfile()
+{
+    try {
+        Preferences::remove(QString::fromLatin1(kLastProfileKey));
+    } catch (const std::exception &e) {
+        qWarning("The kept profile could not be removed: %s", e.what());
+    }
+}
+
+QCoro::Task<bool> AppSession::endRefusedSession(QString refusedToken)
+{
+    // Several requests of one screen (or of the shell's four tabs) are refused
+    // together; the first ends the session, the others find nothing to end.
+    static bool ending = false;
+    if (ending)
+        co_return false;
+    ending = true;
+    bool ended = false;
+    try {
+        const std::optional<QString> stored = co_await TokenStore::read();
+        const bool current = stored && !stored->isEmpty() && *stored == refusedToken;
+        const bool none = !stored || stored->isEmpty();
+        if (current)
+            co_await TokenStore::clear();
+        ended = current || none;
+    } catch (const std::exception &e) {
+        qWarning("The refused session could not be ended: %s", e.what());
+    }
+    if (ended) {
+        forgetLastKnownProfile();
+        reset();
+        emit instance()->sessionEnded();
+    }
+    ending = false;
+    co_return ended;
 }
 
 void AppSession::reset()

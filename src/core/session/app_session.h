@@ -25,14 +25,31 @@ public:
     // of the local history. Only a failed profile fetch fails it.
     static QCoro::Task<void> afterLogin();
 
-    static QCoro::Task<void> refreshMe(); // concurrent calls share one request
+    // Concurrent calls share one request. When the service cannot be reached
+    // at all, the last profile kept on the device stands in, so a student
+    // whose token is stored still opens on their own history offline.
+    static QCoro::Task<void> refreshMe();
     // Forget the cached profile (sign-out); later refreshes send a new request.
     static void reset();
+
+    // The profile as last fetched, kept in the preference store: only the
+    // fields the app reads ("id", "name", "email"), never a token.
+    static constexpr const char *kLastProfileKey = "last_profile_v1";
+    static std::optional<Json> lastKnownProfile();
+    static void forgetLastKnownProfile();
+
+    // The service refused refusedToken. When it is still the stored token (or
+    // none is stored any more), the token is deleted, the cached profile
+    // forgotten and sessionEnded emitted; the history, the outbox and the
+    // caches stay on the device. A token refused after a newer sign-in
+    // changes nothing. Gives whether the session ended.
+    static QCoro::Task<bool> endRefusedSession(QString refusedToken);
 
     QVariantMap meForView() const;
 
 signals:
     void meChanged();
+    void sessionEnded();
 
 private:
     explicit AppSession(QObject *parent = nullptr);

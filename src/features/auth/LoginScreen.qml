@@ -12,6 +12,9 @@ Page {
     Material.accent: ZorvaneTheme.brandViolet
     background: Rectangle { color: ZorvaneTheme.lightPage }
 
+    // Set when the service ended the session (a refused token).
+    property string notice: ""
+
     LoginScreenState { id: screenState }
 
     Flickable {
@@ -54,6 +57,43 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             y: band.height - 80
 
+            Rectangle {
+                objectName: "loginNotice"
+                visible: page.notice !== ""
+                width: parent.width
+                height: visible ? noticeRow.implicitHeight + 24 : 0
+                radius: 14
+                color: "#FFF4E5"
+                border.width: 1
+                border.color: "#FFD8A8"
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: page.notice
+                Row {
+                    id: noticeRow
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 28
+                    spacing: 10
+                    Label {
+                        id: noticeIcon
+                        text: "lock"
+                        font.family: ZorvaneTheme.iconFontFamily
+                        font.capitalization: Font.MixedCase
+                        font.pixelSize: 22
+                        color: "#B45309"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        width: parent.width - noticeIcon.width - parent.spacing
+                        text: page.notice
+                        wrapMode: Text.Wrap
+                        color: "#7C2D12"
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
             AuthField {
                 id: email
                 objectName: "emailField"

@@ -42,7 +42,8 @@ Page {
         spacing: 16
         Label {
             width: parent.width
-            text: "Failed to load dashboard: please check your internet connection"
+            objectName: "dashboardFailureText"
+            text: screenState.failureText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 15

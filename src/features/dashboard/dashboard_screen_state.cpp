@@ -1,6 +1,7 @@
 #include "dashboard_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
@@ -236,13 +237,18 @@ QCoro::Task<void> DashboardScreenState::reload()
     m_status = Loading;
     emit changed();
     std::optional<DashData> data;
+    QString failure;
     try {
         data = co_await load();
-    } catch (const std::exception &) {
+    } catch (const TransportError &) {
+        failure = QStringLiteral("Failed to load dashboard: please check your internet connection");
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("Failed to load dashboard: ") + displayText(e);
     }
     if (!guard || generation != m_generation)
         co_return;
     if (!data) {
+        m_failureText = failure;
         m_status = Failed;
         emit changed();
         co_return;

@@ -28,6 +28,8 @@ class DashboardScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Status status READ status NOTIFY changed)
+    // What went wrong when status is Failed, naming the cause.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(QString streakText READ streakText NOTIFY changed)
@@ -43,6 +45,7 @@ public:
     explicit DashboardScreenState(QObject *parent = nullptr);
 
     Status status() const { return m_status; }
+    QString failureText() const { return m_failureText; }
     QString displayName() const { return m_displayName; }
     QString greeting() const;
     int streakDays() const { return m_streakDays; }
@@ -79,6 +82,7 @@ signals:
 
 private:
     Status m_status = Loading;
+    QString m_failureText;
     bool m_started = false;
     int m_generation = 0;
     QString m_displayName;

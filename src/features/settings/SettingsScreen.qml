@@ -107,7 +107,8 @@ Page {
                     }
                     Label {
                         width: parent.width
-                        text: "Something went wrong - check internet connection"
+                        objectName: "accountErrorText"
+                        text: screenState.accountError
                         color: ZorvaneTheme.muted
                         wrapMode: Text.Wrap
                     }
@@ -134,7 +135,7 @@ Page {
             }
             SettingsTile {
                 objectName: "logoutTile"
-                visible: screenState.account === SettingsScreenState.Loaded
+                // Offered whatever the account card says: a student must always be able to leave.
                 width: parent.width
                 text: "Logout"
                 subtitle: "Sign out of your account"

@@ -1,6 +1,7 @@
 #include "settings_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/services/api_exception.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
 #include "core/services/token_store.h"
@@ -40,16 +41,29 @@ QCoro::Task<void> SettingsScreenState::refreshTask()
     const quint64 generation = ++m_generation;
     setAccount(Loading);
     Account outcome = Failed;
+    QString error;
     try {
         // Through the session, so the shell's tabs opening together ask once.
         co_await AppSession::refreshMe();
         outcome = Loaded;
-    } catch (const std::exception &) {
-        // The card says only that the account could not be loaded.
+    } catch (const std::exception &e) {
+        error = accountErrorText(e);
     }
     if (!guard || generation != m_generation)
         co_return;
-    setAccount(outcome);
+    setAccount(outcome, error);
+}
+
+QString SettingsScreenState::accountErrorText(const std::exception &e)
+{
+    if (dynamic_cast<const TransportError *>(&e))
+        return QStringLiteral("Something went wrong - check internet connection");
+    if (auto *app = dynamic_cast<const AppError *>(&e)) {
+        // A refused or missing token: the session has ended, the network is fine.
+        if (app->text() == QLatin1String("Session expired") || app->text() == QLatin1String("No token"))
+            return QStringLiteral("Your session has ended. Please sign in again.");
+    }
+    return QStringLiteral("The service could not load your account: ") + displayText(e);
 }
 
 void SettingsScreenState::chooseMode(const QString &mode)
@@ -75,6 +89,7 @@ QCoro::Task<void> SettingsScreenState::logoutTask()
     }
     // The next sign-in must not see (or share a request for) this user's profile.
     AppSession::reset();
+    AppSession::forgetLastKnownProfile();
     if (!guard)
         co_return;
     Navigator::instance()->pushAndRemoveAll(QStringLiteral("login"));
@@ -97,11 +112,12 @@ bool SettingsScreenState::openCommunity()
     return opened;
 }
 
-void SettingsScreenState::setAccount(Account account)
+void SettingsScreenState::setAccount(Account account, const QString &error)
 {
-    if (m_account == account)
+    if (m_account == account && m_accountError == error)
         return;
     m_account = account;
+    m_accountError = error;
     emit accountChanged();
 }
 

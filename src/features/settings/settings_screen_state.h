@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 
 namespace zorvane {
 
@@ -13,6 +14,8 @@ class SettingsScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Account account READ account NOTIFY accountChanged)
+    // Why the account could not be loaded, in words that name the cause.
+    Q_PROPERTY(QString accountError READ accountError NOTIFY accountChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString communityUrl READ communityUrl WRITE setCommunityUrl NOTIFY communityUrlChanged)
 
@@ -22,6 +25,9 @@ public:
 
     explicit SettingsScreenState(QObject *parent = nullptr);
     Account account() const { return m_account; }
+    QString accountError() const { return m_accountError; }
+    // The failed card's grey line for a failure of the profile request.
+    static QString accountErrorText(const std::exception &e);
     QString version() const;
     QString communityUrl() const { return m_communityUrl; }
     void setCommunityUrl(const QString &url);
@@ -46,8 +52,9 @@ signals:
     void notice(const QString &text, int ms);
 
 private:
-    void setAccount(Account account);
+    void setAccount(Account account, const QString &error = {});
     Account m_account = Loading;
+    QString m_accountError;
     QString m_communityUrl;
     quint64 m_generation = 0;
 };
