@@ -10,6 +10,8 @@
 #include "support/test_env.h"
 
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace zorvane;
 using zorvane::test::ScriptedServer;
@@ -26,6 +28,8 @@ private slots:
     }
     void cleanup()
     {
+        SubmissionOutbox::setClock(nullptr);
+        m_now = 0;
         m_server.reset();
         m_env.reset();
     }
@@ -35,23 +39,25 @@ private slots:
         AnswerMap answers;
         answers.set(1, "B");
         answers.set(2, "D");
-        ExamStateStore::save(12, 2, 1785, answers, 881, {});
-        QCOMPARE(Preferences::getString("exam_state_12").value_or(""),
+        const ExamScope scope{"7", SittingKind::Practice, 12};
+        ExamStateStore::save(scope, SavedExam{2, 1785, answers, 881, {}});
+        QCOMPARE(Preferences::getString("exam_state_7_practice_12").value_or(""),
                  QString(R"({"currentIndex":2,"remainingSeconds":1785,"answers":{"1":"B","2":"D"},"attemptId":881,"theoryAnswers":{}})"));
-        const auto restored = ExamStateStore::restore(12);
+        const auto restored = ExamStateStore::restore(scope);
         QVERIFY(restored);
-        QCOMPARE((*restored)["answers"]["2"].get<std::string>(), std::string("D"));
+        QCOMPARE(*restored->answers.find(2), QString("D"));
+        QCOMPARE(restored->remainingSeconds, std::optional<qint64>(1785));
 
         TheoryAnswerMap theory;
         theory.set("3.b.i", "Osmosis moves water");
-        ExamStateStore::save(12, 0, 60, {}, std::nullopt, theory);
-        const auto second = ExamStateStore::restore(12);
-        QVERIFY((*second)["attemptId"].is_null());
-        QCOMPARE((*second)["theoryAnswers"]["3.b.i"].get<std::string>(), std::string("Osmosis moves water"));
+        ExamStateStore::save(scope, SavedExam{0, 60, {}, std::nullopt, theory});
+        const auto second = ExamStateStore::restore(scope);
+        QCOMPARE(second->attemptId, std::nullopt);
+        QCOMPARE(*second->theoryAnswers.find("3.b.i"), QString("Osmosis moves water"));
 
-        ExamStateStore::clear(12);
-        QCOMPARE(ExamStateStore::restore(12), std::nullopt);
-        ExamStateStore::clear(12); // a missing entry is no error
+        ExamStateStore::clear(scope);
+        QVERIFY(!ExamStateStore::restore(scope));
+        ExamStateStore::clear(scope); // a missing entry is no error
     }
 
     void unreadableEntryRestoresAsNone_data()
@@ -65,8 +71,9 @@ private slots:
     void unreadableEntryRestoresAsNone()
     {
         QFETCH(QString, stored);
-        Preferences::setString("exam_state_5", stored);
-        QCOMPARE(ExamStateStore::restore(5), std::nullopt);
+        const ExamScope scope{"7", SittingKind::Mock, 5};
+        Preferences::setString(ExamStateStore::key(scope), stored);
+        QVERIFY(!ExamStateStore::restore(scope));
     }
 
     void submitSendsAnswersInOrder()
@@ -116,7 +123,7 @@ private slots:
         test::await(AppSession::refreshMe());
         AnswerMap answers;
         answers.set(2, "B");
-        SubmissionOutbox::add(9, 40, answers, 600, 1, "tok-a");
+        SubmissionOutbox::add(submission(9, 40, answers, 600, 1, "tok-a"));
 
         m_server->onJson("POST", "/api/attempts/40/submit", 503, R"({"message":"maintenance"})");
         QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
@@ -124,6 +131,7 @@ private slots:
 
         m_server->onJson("POST", "/api/attempts/40/submit", 200, "{}");
         m_server->clearRequests();
+        laterBy(61);
         QCOMPARE(test::await(SubmissionOutbox::flush()), 1);
         QCOMPARE(SubmissionOutbox::entries().size(), size_t(0));
         QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
@@ -137,20 +145,23 @@ private slots:
     void outboxStartsTheAttemptFirstAndKeepsIt()
     {
         test::await(TokenStore::save("tok-a"));
-        SubmissionOutbox::add(9, std::nullopt, {}, 30, std::nullopt, "tok-a"); // profile not known yet
+        SubmissionOutbox::add(submission(9, std::nullopt, {}, 30, std::nullopt, "tok-a")); // profile not known yet
         m_server->onJson("POST", "/api/papers/9/start", 201, R"({"attempt_id": 71})");
         m_server->onJson("POST", "/api/attempts/71/submit", 500, "{}");
         QCOMPARE(test::await(SubmissionOutbox::flush()), 0);
         QCOMPARE(SubmissionOutbox::entries().front().attemptId, std::optional<qint64>(71));
         m_server->onJson("POST", "/api/attempts/71/submit", 200, "{}");
         m_server->clearRequests();
+        QCOMPARE(test::await(SubmissionOutbox::flush()), 0); // not due yet: a minute after the failure
+        QCOMPARE(m_server->requestCount(), 0);
+        laterBy(61);
         QCOMPARE(test::await(SubmissionOutbox::flush()), 1);
         QCOMPARE(m_server->requestCount(), 1); // no second start
     }
 
     void outboxNeverSendsForAnotherStudent()
     {
-        SubmissionOutbox::add(9, 40, {}, 10, 1, "tok-a");
+        SubmissionOutbox::add(submission(9, 40, {}, 10, 1, "tok-a"));
         test::await(TokenStore::save("tok-b"));
         m_server->onJson("GET", "/api/me", 200, R"({"id": 2})");
         test::await(AppSession::refreshMe());
@@ -162,7 +173,52 @@ private slots:
         QVERIFY(!Preferences::getString(SubmissionOutbox::kKey).value_or("").contains("tok-a"));
     }
 
+    void commitThatFailsLeavesNoTransactionBehind()
+    {
+        // A file-size limit stands in for a full disk: the write-ahead log cannot
+        // grow, so the commit of a large value fails.
+        Preferences::setString("small", "x");
+        const QFileInfo wal(Preferences::path() + "-wal");
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit tight = old;
+        tight.rlim_cur = rlim_t(qMax<qint64>(QFileInfo(Preferences::path()).size(), QFileInfo(wal.filePath()).size()) + 4096);
+        setrlimit(RLIMIT_FSIZE, &tight);
+        const QString big(1 << 20, QChar('z'));
+        bool failed = false;
+        try {
+            Preferences::transaction([&] { Preferences::setString("big", big); });
+        } catch (const StoreError &) {
+            failed = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(failed);
+        QVERIFY(!Preferences::contains("big"));
+        Preferences::setString("after", "fine"); // no transaction was left open
+        QCOMPARE(Preferences::getString("after"), std::optional<QString>("fine"));
+    }
+
 private:
+    static SubmissionOutbox::Submission submission(qint64 paper, std::optional<qint64> attempt, const AnswerMap &answers,
+                                                   qint64 spent, std::optional<qint64> user, const QString &token)
+    {
+        SubmissionOutbox::Submission s;
+        s.paperId = paper;
+        s.attemptId = attempt;
+        s.answers = answers;
+        s.timeSpentSeconds = spent;
+        s.userId = user;
+        s.tokenDigest = SubmissionOutbox::tokenDigest(token);
+        return s;
+    }
+    void laterBy(int seconds)
+    {
+        m_now = QDateTime::currentMSecsSinceEpoch() + qint64(seconds) * 1000;
+        SubmissionOutbox::setClock([this] { return m_now; });
+    }
+
+    qint64 m_now = 0;
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<ScriptedServer> m_server;
 };

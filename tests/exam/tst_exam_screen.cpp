@@ -5,12 +5,14 @@
 #include "core/services/preferences.h"
 #include "core/services/submission_outbox.h"
 #include "core/services/token_store.h"
+#include "core/session/app_session.h"
 #include "features/exam/session/exam_screen_state.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace zorvane;
 using zorvane::test::ScriptedServer;
@@ -39,6 +41,17 @@ PaperRef theoryPaper()
     return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
 }
 
+// Where a student whose profile is not known yet keeps a practice sitting.
+ExamScope guestPractice(qint64 paperId)
+{
+    return ExamScope{QStringLiteral("guest"), SittingKind::Practice, paperId};
+}
+
+std::optional<SavedExam> savedExam(qint64 paperId)
+{
+    return ExamStateStore::restore(guestPractice(paperId));
+}
+
 } // namespace
 
 class TstExamScreen : public QObject
@@ -57,6 +70,7 @@ private slots:
     {
         // Let the exam-body lines still in flight come back before the server goes.
         QTest::qWait(100);
+        AppSession::reset();
         m_server.reset();
         m_env.reset();
     }
@@ -74,16 +88,16 @@ private slots:
         for (int i = 0; i < 4; ++i)
             s.tick();
         QCOMPARE(s.remainingSeconds(), 2395);
-        QCOMPARE(json::readInt((*ExamStateStore::restore(12))["remainingSeconds"], -1), qint64(2395)); // saved at 39:55
+        QCOMPARE(savedExam(12)->remainingSeconds.value_or(-1), qint64(2395)); // saved at 39:55
         s.tick();
-        QCOMPARE(json::readInt((*ExamStateStore::restore(12))["remainingSeconds"], -1), qint64(2395)); // not at 39:54
+        QCOMPARE(savedExam(12)->remainingSeconds.value_or(-1), qint64(2395)); // not at 39:54
         s.choose("B");
-        QCOMPARE(json::readInt((*ExamStateStore::restore(12))["remainingSeconds"], -1), qint64(2394)); // every answer saves
+        QCOMPARE(savedExam(12)->remainingSeconds.value_or(-1), qint64(2394)); // every answer saves
         QSignalSpy header(&s, &ExamScreenState::headerChanged);
         s.next();
         QCOMPARE(header.count(), 1); // the header line follows the move
         QVERIFY(s.headerLine().startsWith("QUESTION 2 OF 3"));
-        QCOMPARE(json::readInt((*ExamStateStore::restore(12))["currentIndex"], -1), qint64(1)); // every move saves
+        QCOMPARE(qint64(savedExam(12)->currentIndex), qint64(1)); // every move saves
     }
 
     void allowanceAndWarning_data()
@@ -120,7 +134,7 @@ private slots:
     {
         AnswerMap saved;
         saved.set(2, "C");
-        ExamStateStore::save(12, 7, 1234, saved, 881, {});
+        ExamStateStore::save(guestPractice(12), SavedExam{7, 1234, saved, 881, {}});
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(10));
@@ -135,7 +149,7 @@ private slots:
 
     void restoredIndexOutsideThePaperIsBroughtIntoRange()
     {
-        ExamStateStore::save(12, 99, 100, {}, 5, {});
+        ExamStateStore::save(guestPractice(12), SavedExam{99, 100, {}, 5, {}});
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
@@ -184,6 +198,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(theoryPaper());
+        test::await(s.startUp());
         QVERIFY(s.isTheoryPaper());
         QCOMPARE(ExamScreenState::theoryKeysForQuestion(s.paper().paper()->questions[0]), QStringList({"3.a", "3.b.i", "3.b.ii"}));
         QCOMPARE(s.currentTheoryKeys(), QStringList({"3.a", "3.b.i", "3.b.ii"}));
@@ -201,12 +216,12 @@ private slots:
         QCOMPARE(s.currentTheoryKeys(), QStringList({"4"})); // no parts: keyed by its number
         s.setTheoryAnswer("4", "z");
         QVERIFY(!s.hasUnansweredQuestions());
-        QCOMPARE((*ExamStateStore::restore(30))["theoryAnswers"]["3.a"].get<std::string>(), std::string("Diffusion"));
+        QCOMPARE(*savedExam(30)->theoryAnswers.find("3.a"), QString("Diffusion"));
         test::await(s.submitExam());
         QCOMPARE(s.dialog(), ExamScreenState::FinishTheory);
         s.finishTheory();
         QCOMPARE(Navigator::instance()->currentRoute(), QString("theoryResult"));
-        QCOMPARE(ExamStateStore::restore(30), std::nullopt);
+        QVERIFY(!savedExam(30));
     }
 
     void directSubmission()
@@ -227,7 +242,7 @@ private slots:
         test::await(s.submitExam());
         QCOMPARE(m_server->requests().last().body, QByteArray(R"({"answers":{"3":"C","1":"A","2":"B"},"time_spent_seconds":1800})"));
         QCOMPARE(Navigator::instance()->routes(), QStringList({"examResult"}));
-        QCOMPARE(ExamStateStore::restore(12), std::nullopt);
+        QVERIFY(!savedExam(12));
         QVERIFY(!s.running());
         s.tick(); // no second submission
         QCOMPARE(Navigator::instance()->routes(), QStringList({"examResult"}));
@@ -260,7 +275,7 @@ private slots:
         s.choose("A");
         test::await(s.submitExam());
         QCOMPARE(m_server->requests().last().path, QByteArray("/api/attempts/900/submit"));
-        QCOMPARE(ExamStateStore::restore(12), std::nullopt); // nothing saved during submission
+        QVERIFY(!savedExam(12)); // nothing saved during submission
         QVERIFY(SubmissionOutbox::entries().empty());
     }
 
@@ -320,14 +335,20 @@ private slots:
         QTest::addColumn<bool>("inTextField");
         QTest::addColumn<QString>("letter");
         QTest::addColumn<int>("index");
-        QTest::newRow("C chooses") << int(Qt::Key_C) << false << "C" << 1;
-        QTest::newRow("E chooses") << int(Qt::Key_E) << false << "E" << 1;
-        QTest::newRow("N moves on") << int(Qt::Key_N) << false << "" << 2;
-        QTest::newRow("right moves on") << int(Qt::Key_Right) << false << "" << 2;
-        QTest::newRow("P goes back") << int(Qt::Key_P) << false << "" << 0;
-        QTest::newRow("left goes back") << int(Qt::Key_Left) << false << "" << 0;
-        QTest::newRow("typing in a field") << int(Qt::Key_C) << true << "" << 1;
-        QTest::newRow("F is no option") << int(Qt::Key_F) << false << "" << 1;
+        QTest::addColumn<QStringList>("shown"); // the letters the card draws; empty: the record's options
+        const QStringList none;
+        QTest::newRow("C chooses") << int(Qt::Key_C) << false << "C" << 1 << none;
+        QTest::newRow("E is not on an A-D question") << int(Qt::Key_E) << false << "" << 1 << none;
+        QTest::newRow("E chooses where the card shows it") << int(Qt::Key_E) << false << "E" << 1
+                                                           << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("F chooses where the card shows it") << int(Qt::Key_F) << false << "F" << 1
+                                                           << QStringList{"A", "B", "C", "D", "E", "F"};
+        QTest::newRow("N moves on") << int(Qt::Key_N) << false << "" << 2 << none;
+        QTest::newRow("right moves on") << int(Qt::Key_Right) << false << "" << 2 << none;
+        QTest::newRow("P goes back") << int(Qt::Key_P) << false << "" << 0 << none;
+        QTest::newRow("left goes back") << int(Qt::Key_Left) << false << "" << 0 << none;
+        QTest::newRow("typing in a field") << int(Qt::Key_C) << true << "" << 1 << none;
+        QTest::newRow("F is no option") << int(Qt::Key_F) << false << "" << 1 << none;
     }
     void keys()
     {
@@ -335,11 +356,13 @@ private slots:
         QFETCH(bool, inTextField);
         QFETCH(QString, letter);
         QFETCH(int, index);
+        QFETCH(QStringList, shown);
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
         test::await(s.startUp());
         s.jumpTo(1);
+        s.setShownOptionKeys(shown);
         s.handleKey(key, inTextField);
         QCOMPARE(s.selectedLetter(), letter.isEmpty() ? QString() : letter);
         QCOMPARE(s.currentIndex(), index);
@@ -361,7 +384,218 @@ private slots:
         QCOMPARE(Navigator::instance()->entries().back().args.value("examBody").toString(), QString("Unknown"));
     }
 
+
+    void numbersWrittenAsTextAreAnswerable()
+    {
+        Json questions = Json::array();
+        for (const char *n : {"7", "8"})
+            questions.push_back({{"number", n}, {"question", "Q"}, {"options", {{"A", "a"}, {"B", "b"}}}, {"answer", "B"}});
+        Json doc = {{"id", 12}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2020}, {"duration_minutes", 10},
+                    {"sections", {{{"questions", questions}}}}};
+        m_server->onJson("POST", "/api/attempts/881/submit", 200, "{}");
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setPaper(PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc))));
+        test::await(s.startUp());
+        s.choose("B");
+        QCOMPARE(s.selectedLetter(), QString("B"));
+        QVERIFY(s.palette().first().toMap().value("answered").toBool());
+        s.next();
+        QVERIFY(s.handleKey(Qt::Key_A, false));
+        QVERIFY(!s.hasUnansweredQuestions());
+        QCOMPARE(savedExam(12)->answers.size(), size_t(2));
+        QCOMPARE(s.paper().paper()->calculateScore(s.answers()), 1);
+        test::await(s.submitExam());
+        QCOMPARE(m_server->requests().last().body, QByteArray(R"({"answers":{"7":"B","8":"A"},"time_spent_seconds":0})"));
+    }
+
+    // One student sits paper 12 as practice and leaves it with 1 -> B; who
+    // opens the same paper next, and how, decides what comes back.
+    void eachSittingKeepsItsOwnSavedExam_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("sitting");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("the same student's practice") << 1 << "practice" << true;
+        QTest::newRow("a revision of the paper") << 1 << "revision" << false;
+        QTest::newRow("a mock with the paper") << 1 << "mock" << false;
+        QTest::newRow("another student") << 2 << "practice" << false;
+    }
+    void eachSittingKeepsItsOwnSavedExam()
+    {
+        QFETCH(int, user);
+        QFETCH(QString, sitting);
+        QFETCH(bool, restored);
+        signInAs(1);
+        {
+            ExamScreenState first;
+            first.setTimerEnabled(false);
+            first.setPaper(objectivePaper(3));
+            test::await(first.startUp());
+            first.choose("B");
+            first.quit();
+        }
+        signInAs(user);
+        {
+            ExamScreenState next;
+            next.setTimerEnabled(false);
+            next.setSitting(sitting);
+            next.setPaper(objectivePaper(3));
+            test::await(next.startUp());
+            QCOMPARE(next.selectedLetter(), restored ? QString("B") : QString());
+            next.jumpTo(1);
+            next.choose("C");
+            next.quit();
+        }
+        // Whatever the second sitting did, the first one's saved exam is its own.
+        const auto practice = ExamStateStore::restore(ExamScope{"1", SittingKind::Practice, 12});
+        QVERIFY(practice);
+        QCOMPARE(*practice->answers.find(1), QString("B"));
+        QCOMPARE(practice->answers.contains(2), restored);
+    }
+
+    void restoredClockNeverExceedsTheSitting()
+    {
+        ExamStateStore::save(ExamScope{"guest", SittingKind::Mock, 12}, SavedExam{0, 3300, {}, 881, {}});
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setSitting("mock");
+        s.setMinutes(40);
+        s.setPaper(objectivePaper(3));
+        test::await(s.startUp());
+        QCOMPARE(s.timerText(), QString("40:00"));
+    }
+
+    void earlierSavedExamGoesToTheFirstStudentsPractice()
+    {
+        Preferences::setString("exam_state_12", R"({"currentIndex":1,"remainingSeconds":600,"answers":{"1":"D"},"attemptId":881,"theoryAnswers":{}})");
+        signInAs(5);
+        {
+            ExamScreenState s;
+            s.setTimerEnabled(false);
+            s.setSitting("revision");
+            s.setPaper(objectivePaper(3));
+            test::await(s.startUp());
+            QVERIFY(s.answers().empty()); // a revision never takes the full paper's answers
+        }
+        QVERIFY(!Preferences::contains("exam_state_12"));
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setPaper(objectivePaper(3));
+        test::await(s.startUp());
+        QCOMPARE(s.currentIndex(), 1);
+        QCOMPARE(s.timerText(), QString("10:00"));
+        QCOMPARE(*s.answers().find(1), QString("D"));
+    }
+
+    void clockFollowsTimeNotTicks()
+    {
+        ExamScreenState s;
+        s.setPaper(objectivePaper(2));
+        test::await(s.startUp());
+        QVERIFY(s.running());
+        // The interface thread is busy for three seconds: no tick runs.
+        QThread::sleep(3);
+        s.tick();
+        QVERIFY2(s.remainingSeconds() <= 40 * 60 - 3, qPrintable(s.timerText()));
+        s.detach();
+    }
+
+    void failingStoreShowsTheBannerAndTheExamGoesOn()
+    {
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setPaper(objectivePaper(3));
+        test::await(s.startUp());
+        QSignalSpy banner(&s, &ExamScreenState::saveErrorChanged);
+        sqlite3 *other = nullptr;
+        sqlite3_open(QFile::encodeName(Preferences::path()).constData(), &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs(key, kind, value) VALUES('held', 0, '1');", nullptr, nullptr, nullptr);
+        s.choose("B"); // the store is held by another writer
+        QVERIFY2(s.saveError().contains("locked"), qPrintable(s.saveError()));
+        QCOMPARE(s.selectedLetter(), QString("B")); // the answer stands in memory
+        s.next();
+        s.choose("C");
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        for (int i = 0; i < 5; ++i) // the five-second retry
+            s.tick();
+        QCOMPARE(s.saveError(), QString());
+        QCOMPARE(banner.count(), 2);
+        const auto saved = savedExam(12);
+        QCOMPARE(*saved->answers.find(1), QString("B"));
+        QCOMPARE(*saved->answers.find(2), QString("C"));
+    }
+
+    void savedExamThatCannotBeReadIsNeverWrittenOver()
+    {
+        AnswerMap earlier;
+        earlier.set(1, "D");
+        ExamStateStore::save(guestPractice(12), SavedExam{2, 900, earlier, 881, {}});
+        const QString path = Preferences::path();
+        Preferences::close(); // every change reaches the file itself
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray good = file.readAll();
+        // Damage every page after the first: the store opens, no entry can be read.
+        QByteArray damaged = good.left(4096) + QByteArray(good.size() - 4096, '\xff');
+        file.seek(0);
+        file.write(damaged);
+        file.close();
+        Preferences::open(path);
+        {
+            ExamScreenState s;
+            s.setTimerEnabled(false);
+            s.setPaper(objectivePaper(3));
+            test::await(s.startUp());
+            QVERIFY2(!s.saveError().isEmpty(), "a store that cannot be read is not an empty one");
+            s.choose("A");
+            QVERIFY(!s.saveError().isEmpty());
+            s.quit();
+        }
+        Preferences::close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.readAll(), damaged); // nothing was written over it
+        file.seek(0);
+        file.write(good);
+        file.close();
+        Preferences::open(path);
+        QCOMPARE(*savedExam(12)->answers.find(1), QString("D"));
+    }
+
+    void submissionIsKeptBeforeAnythingIsSent()
+    {
+        m_server->on("POST", "/api/attempts/881/submit", ScriptedServer::Reply{200, {}, {}, true}); // never answers
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setPaper(objectivePaper(1));
+        test::await(s.startUp());
+        s.choose("A");
+        auto submitting = s.submitExam();
+        QTRY_VERIFY(!m_server->requests().isEmpty() && m_server->requests().last().path == "/api/attempts/881/submit");
+        // While the service is silent: the outbox has it, the saved exam is gone, and QUIT cannot open.
+        QCOMPARE(SubmissionOutbox::entries().size(), size_t(1));
+        QVERIFY(!savedExam(12));
+        QVERIFY(s.submitting());
+        test::await(s.showExitWarning());
+        QCOMPARE(s.dialog(), ExamScreenState::NoDialog);
+        s.quit();
+        QCOMPARE(Navigator::instance()->currentRoute(), QString("exam"));
+        // The deadline passes: the result opens, the submission waits in the outbox.
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->currentRoute(), QString("examResult"), 30000);
+        QCOMPARE(SubmissionOutbox::entries().size(), size_t(1));
+        QCOMPARE(SubmissionOutbox::entries().front().attemptId, std::optional<qint64>(881));
+    }
+
 private:
+    void signInAs(int user)
+    {
+        AppSession::reset();
+        m_server->onJson("GET", "/api/me", 200, QByteArray("{\"id\": ") + QByteArray::number(user) + "}");
+        test::await(AppSession::refreshMe());
+        QCOMPARE(AppSession::userId(), std::optional<qint64>(user));
+    }
+
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<ScriptedServer> m_server;
 };

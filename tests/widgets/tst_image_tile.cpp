@@ -101,7 +101,7 @@ private slots:
     void noAnswerWithinTenSeconds()
     {
         const QString url = m_server.origin() + "/slow";
-        QTest::ignoreMessage(QtWarningMsg, "❌ Fetch error: The request timed out");
+        QTest::ignoreMessage(QtWarningMsg, "❌ Fetch error: The service did not answer in time");
         ImageTileState tile;
         tile.setUrl(url);
         QElapsedTimer clock;

@@ -73,6 +73,8 @@ Paper Paper::fromJson(const Json &document)
     paper.paperType = textField(meta, "paper_type", QStringLiteral("Objective"));
     paper.year = json::readInt(json::at(meta, "year"), 0);
     paper.durationMinutes = json::readInt(json::at(meta, "duration_minutes"), 40);
+    if (const std::optional<qint64> count = json::intOf(json::at(meta, "question_count")); count && *count >= 0)
+        paper.listedQuestionCount = count;
     return paper;
 }
 
@@ -82,8 +84,8 @@ int Paper::calculateScore(const AnswerMap &answers) const
                                       QStringLiteral("D"), QStringLiteral("E")};
     int correct = 0;
     for (const Json &record : questions) {
-        const qint64 number = json::readInt(json::at(record, "number"), 0);
-        const QString *chosen = answers.find(number);
+        const std::optional<qint64> number = questionNumber(record);
+        const QString *chosen = number ? answers.find(*number) : nullptr;
         if (!chosen || !scorable.contains(*chosen))
             continue;
         const Json &answer = json::at(record, "answer");
@@ -91,6 +93,18 @@ int Paper::calculateScore(const AnswerMap &answers) const
             ++correct;
     }
     return correct;
+}
+
+std::optional<qint64> questionNumber(const Json &record)
+{
+    return json::intOf(json::at(record, "number"));
+}
+
+std::optional<qint64> serviceQuestionNumber(const Json &record)
+{
+    if (const std::optional<qint64> original = json::intOf(json::at(record, "original_number")))
+        return original;
+    return questionNumber(record);
 }
 
 QString questionTopic(const Json &record)

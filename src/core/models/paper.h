@@ -28,6 +28,9 @@ public:
     qint64 durationMinutes = 40;
     std::vector<Json> questions;
     QStringList sourceImages;
+    // A paper list's row carries no questions, only their number, when the
+    // service sends it ("question_count").
+    std::optional<qint64> listedQuestionCount;
 
     // Accepts the service's document shapes (paper fields in "meta" or at the top,
     // sections in "content" or at the top) and throws FormatError on a document
@@ -43,5 +46,15 @@ using PaperPtr = std::shared_ptr<const Paper>;
 
 // The topic of a question record: first of "topics", else "topic", else "General".
 QString questionTopic(const Json &record);
+
+// The number a question record goes by on this device: its "number", an integer
+// or integer text ("7"). Answers, the palette, saved exams, scores and assets all
+// read it here, so a paper that writes numbers as text is answerable too.
+std::optional<qint64> questionNumber(const Json &record);
+
+// The number the service knows the question by. A mock shuffles, cuts and
+// renumbers its own copy of a paper and keeps the paper's own number in
+// "original_number"; every other record answers with questionNumber.
+std::optional<qint64> serviceQuestionNumber(const Json &record);
 
 } // namespace zorvane

@@ -66,6 +66,18 @@ private:
     QString m_text;
 };
 
+// The device's own store could not read or write (disk full, I/O error, locked).
+class StoreError : public Failure
+{
+public:
+    explicit StoreError(QString text) : m_text(std::move(text)) {}
+    QString text() const { return m_text; }
+    QString textForm() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
 QString textFormOf(const std::exception &e);
 
 // The text a screen shows for a failure.

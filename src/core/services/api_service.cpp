@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 #include <algorithm>
 #include <memory>
@@ -141,20 +142,29 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
-    if (timeoutMs)
-        request.setTransferTimeout(*timeoutMs);
+    // A whole-request deadline, not only an idle timer: a service that trickles a
+    // byte now and then must not hold a screen or a submission for ever.
+    const int deadlineMs = timeoutMs.value_or(kDefaultDeadlineMs);
+    request.setTransferTimeout(deadlineMs);
     QNetworkAccessManager *nam = network();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         method == HttpMethod::Get ? nam->get(request) : nam->post(request, body.value_or(QByteArray())),
         [](QNetworkReply *r) { r->deleteLater(); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    deadline.start(deadlineMs);
     co_await reply.get();
+    const bool late = !deadline.isActive();
+    deadline.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // No HTTP answer at all: refused, reset, TLS failure or timeout.
         QString text = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError && timeoutMs)
-            text = QStringLiteral("The request timed out");
+        if (late || reply->error() == QNetworkReply::OperationCanceledError
+            || reply->error() == QNetworkReply::TimeoutError)
+            text = QStringLiteral("The service did not answer in time");
         ServiceLink::noteUnreachable();
         throw TransportError(text);
     }

@@ -7,6 +7,7 @@
 #include "core/models/paper.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
@@ -60,10 +61,17 @@ public:
     // One exchange. A transport failure throws TransportError; any HTTP status
     // comes back as a response. timeoutMs bounds the whole transfer when given.
     // POST /api/papers/{id}/start: the new attempt's id.
-    static QCoro::Task<qint64> startAttempt(qint64 paperId);
-    // POST /api/attempts/{id}/submit with the answers in the map's order.
-    static QCoro::Task<void> submitAttempt(AnswerMap answers, qint64 attemptId, qint64 timeSpentSeconds);
-    static QByteArray submitBody(const AnswerMap &answers, qint64 timeSpentSeconds);
+    static QCoro::Task<qint64> startAttempt(qint64 paperId, std::optional<int> timeoutMs = std::nullopt);
+    // POST /api/attempts/{id}/submit with the answers in the map's order. With
+    // questionNumbers, the service scores over those questions only (the ones a
+    // revision or a cut mock presented), under the paper's own numbers.
+    static QCoro::Task<void> submitAttempt(AnswerMap answers, qint64 attemptId, qint64 timeSpentSeconds,
+                                           std::optional<QList<qint64>> questionNumbers = std::nullopt,
+                                           std::optional<int> timeoutMs = std::nullopt);
+    static QByteArray submitBody(const AnswerMap &answers, qint64 timeSpentSeconds,
+                                 const std::optional<QList<qint64>> &questionNumbers = std::nullopt);
+    // The longest any request may take from start to end unless its caller says otherwise.
+    static constexpr int kDefaultDeadlineMs = 60000;
 
     static QCoro::Task<HttpResponse> send(HttpMethod method, QUrl url, HeaderMap headers,
                                           std::optional<QByteArray> body = std::nullopt,

@@ -4,11 +4,11 @@
 
 namespace zorvane {
 
-QCoro::Task<qint64> ApiService::startAttempt(qint64 paperId)
+QCoro::Task<qint64> ApiService::startAttempt(qint64 paperId, std::optional<int> timeoutMs)
 {
     const QUrl url = apiUrl({QStringLiteral("papers"), QString::number(paperId), QStringLiteral("start")});
     HeaderMap h = co_await authHeaders();
-    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), QByteArray());
+    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), QByteArray(), timeoutMs);
     throwIfBad(response);
     const Json body = decodeObject(response);
     const std::optional<qint64> id = json::parseInt(json::textForm(json::at(body, "attempt_id")));
@@ -17,7 +17,8 @@ QCoro::Task<qint64> ApiService::startAttempt(qint64 paperId)
     co_return *id;
 }
 
-QByteArray ApiService::submitBody(const AnswerMap &answers, qint64 timeSpentSeconds)
+QByteArray ApiService::submitBody(const AnswerMap &answers, qint64 timeSpentSeconds,
+                                  const std::optional<QList<qint64>> &questionNumbers)
 {
     Json body = Json::object();
     Json map = Json::object();
@@ -25,15 +26,22 @@ QByteArray ApiService::submitBody(const AnswerMap &answers, qint64 timeSpentSeco
         map[std::to_string(number)] = letter.toStdString();
     body["answers"] = std::move(map);
     body["time_spent_seconds"] = timeSpentSeconds;
+    if (questionNumbers) {
+        Json numbers = Json::array();
+        for (qint64 n : *questionNumbers)
+            numbers.push_back(n);
+        body["question_numbers"] = std::move(numbers);
+    }
     return QByteArray::fromStdString(body.dump());
 }
 
-QCoro::Task<void> ApiService::submitAttempt(AnswerMap answers, qint64 attemptId, qint64 timeSpentSeconds)
+QCoro::Task<void> ApiService::submitAttempt(AnswerMap answers, qint64 attemptId, qint64 timeSpentSeconds,
+                                            std::optional<QList<qint64>> questionNumbers, std::optional<int> timeoutMs)
 {
     const QUrl url = apiUrl({QStringLiteral("attempts"), QString::number(attemptId), QStringLiteral("submit")});
-    const QByteArray body = submitBody(answers, timeSpentSeconds);
+    const QByteArray body = submitBody(answers, timeSpentSeconds, questionNumbers);
     HeaderMap h = co_await authHeaders();
-    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), body);
+    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), body, timeoutMs);
     throwIfBad(response);
 }
 

@@ -6,55 +6,113 @@
 
 namespace zorvane {
 
-QString ExamStateStore::key(qint64 paperId)
+QString ExamStateStore::kindName(SittingKind kind)
+{
+    switch (kind) {
+    case SittingKind::Mock:
+        return QStringLiteral("mock");
+    case SittingKind::Revision:
+        return QStringLiteral("revision");
+    case SittingKind::Practice:
+        break;
+    }
+    return QStringLiteral("practice");
+}
+
+QString ExamStateStore::key(const ExamScope &scope)
+{
+    return QStringLiteral("exam_state_%1_%2_%3").arg(scope.user, kindName(scope.kind)).arg(scope.paperId);
+}
+
+QString ExamStateStore::legacyKey(qint64 paperId)
 {
     return QStringLiteral("exam_state_") + QString::number(paperId);
 }
 
-QByteArray ExamStateStore::encode(int currentIndex, qint64 remainingSeconds, const AnswerMap &answers,
-                                  std::optional<qint64> attemptId, const TheoryAnswerMap &theoryAnswers)
+QByteArray ExamStateStore::encode(const SavedExam &exam)
 {
     Json state = Json::object();
-    state["currentIndex"] = currentIndex;
-    state["remainingSeconds"] = remainingSeconds;
+    state["currentIndex"] = exam.currentIndex;
+    if (exam.remainingSeconds)
+        state["remainingSeconds"] = *exam.remainingSeconds;
     Json a = Json::object();
-    for (const auto &[number, letter] : answers)
+    for (const auto &[number, letter] : exam.answers)
         a[std::to_string(number)] = letter.toStdString();
     state["answers"] = std::move(a);
-    state["attemptId"] = attemptId ? Json(*attemptId) : Json(nullptr);
+    state["attemptId"] = exam.attemptId ? Json(*exam.attemptId) : Json(nullptr);
     Json t = Json::object();
-    for (const auto &[k, text] : theoryAnswers)
+    for (const auto &[k, text] : exam.theoryAnswers)
         t[k.toStdString()] = text.toStdString();
     state["theoryAnswers"] = std::move(t);
     return QByteArray::fromStdString(state.dump());
 }
 
-void ExamStateStore::save(qint64 paperId, int currentIndex, qint64 remainingSeconds, const AnswerMap &answers,
-                          std::optional<qint64> attemptId, const TheoryAnswerMap &theoryAnswers)
+std::optional<SavedExam> ExamStateStore::decode(const QString &text)
 {
-    Preferences::setString(key(paperId),
-                           QString::fromUtf8(encode(currentIndex, remainingSeconds, answers, attemptId, theoryAnswers)));
-}
-
-std::optional<Json> ExamStateStore::restore(qint64 paperId)
-{
-    const auto text = Preferences::getString(key(paperId));
-    if (!text)
-        return std::nullopt;
+    Json s;
     try {
-        Json value = json::parse(text->toStdString());
-        if (value.is_object())
-            return value;
-        fprintf(stderr, "Saved exam for paper %lld is not an object; starting fresh.\n", static_cast<long long>(paperId));
+        s = json::parse(text.toStdString());
     } catch (const std::exception &e) {
-        fprintf(stderr, "Saved exam for paper %lld cannot be read (%s); starting fresh.\n", static_cast<long long>(paperId), e.what());
+        fprintf(stderr, "Saved exam cannot be read (%s); starting fresh.\n", e.what());
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!s.is_object()) {
+        fprintf(stderr, "Saved exam is not an object; starting fresh.\n");
+        return std::nullopt;
+    }
+    // Member by member: an absent or unusable member keeps the exam's starting value.
+    SavedExam exam;
+    exam.currentIndex = int(json::readInt(json::at(s, "currentIndex"), 0));
+    exam.remainingSeconds = json::intOf(json::at(s, "remainingSeconds"));
+    const Json &answers = json::at(s, "answers");
+    if (answers.is_object())
+        for (auto it = answers.begin(); it != answers.end(); ++it)
+            if (auto number = json::parseInt(it.key()))
+                exam.answers.set(*number, json::qTextForm(it.value()));
+    const Json &attempt = json::at(s, "attemptId");
+    exam.attemptId = attempt.is_null() ? std::nullopt : json::intOf(attempt);
+    const Json &theory = json::at(s, "theoryAnswers");
+    if (theory.is_object())
+        for (auto it = theory.begin(); it != theory.end(); ++it)
+            exam.theoryAnswers.set(QString::fromStdString(it.key()), json::qTextForm(it.value()));
+    return exam;
 }
 
-void ExamStateStore::clear(qint64 paperId)
+void ExamStateStore::save(const ExamScope &scope, const SavedExam &exam)
 {
-    Preferences::remove(key(paperId));
+    Preferences::setString(key(scope), QString::fromUtf8(encode(exam)));
+}
+
+std::optional<SavedExam> ExamStateStore::restore(const ExamScope &scope)
+{
+    std::optional<QString> text = Preferences::getString(key(scope));
+    if (!text) {
+        // An exam saved before exams were kept per student goes, once, to the
+        // practice sitting of the first student who opens that paper.
+        const QString legacy = legacyKey(scope.paperId);
+        if (!Preferences::contains(legacy))
+            return std::nullopt;
+        ExamScope practice = scope;
+        practice.kind = SittingKind::Practice;
+        Preferences::transaction([&] {
+            if (const std::optional<QString> old = Preferences::getString(legacy)) {
+                if (!Preferences::contains(key(practice)))
+                    Preferences::setString(key(practice), *old);
+            }
+            Preferences::remove(legacy);
+        });
+        if (scope.kind != SittingKind::Practice)
+            return std::nullopt;
+        text = Preferences::getString(key(scope));
+        if (!text)
+            return std::nullopt;
+    }
+    return decode(*text);
+}
+
+void ExamStateStore::clear(const ExamScope &scope)
+{
+    Preferences::remove(key(scope));
 }
 
 } // namespace zorvane

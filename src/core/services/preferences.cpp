@@ -1,5 +1,7 @@
 #include "preferences.h"
 
+#include "api_exception.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,6 +15,7 @@ namespace zorvane {
 namespace {
 
 enum Kind { KindString = 0, KindBool = 1 };
+constexpr int kBusyTimeoutMs = 1000;
 
 struct Store
 {
@@ -35,7 +38,7 @@ void exec(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
-        throw std::runtime_error(msg);
+        throw StoreError(QString::fromStdString(msg));
     }
 }
 
@@ -69,7 +72,7 @@ struct Statement
     Statement(sqlite3 *db, const char *sql)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
+            throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
     ~Statement() { sqlite3_finalize(stmt); }
     void bind(int i, const QString &s)
@@ -96,7 +99,7 @@ sqlite3 *db()
 void checkDone(int rc)
 {
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(store().db));
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(store().db)));
 }
 
 std::optional<std::pair<int, QString>> readRaw(const QString &key)
@@ -104,8 +107,12 @@ std::optional<std::pair<int, QString>> readRaw(const QString &key)
     std::lock_guard lock(store().mutex);
     Statement st(db(), "SELECT kind, value FROM prefs WHERE key = ?1");
     st.bind(1, key);
-    if (st.step() != SQLITE_ROW)
+    const int rc = st.step();
+    if (rc == SQLITE_DONE)
         return std::nullopt;
+    // A store that cannot be read (locked past the busy wait, an I/O error) is not
+    // an absent entry: a caller that took it for one would write over it.
+    checkDone(rc);
     const int kind = sqlite3_column_int(st.stmt, 0);
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, 1));
     const int len = sqlite3_column_bytes(st.stmt, 1);
@@ -136,7 +143,9 @@ bool Preferences::open(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     int rc = sqlite3_open_v2(native.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(handle, 5000);
+        // Every write waits on the interface thread; a second process holding the
+        // store is waited for briefly and then reported, never for long.
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         if (initialise(handle, true)) {
             s.db = handle;
             s.persistent = true;
@@ -264,7 +273,14 @@ void Preferences::transaction(const std::function<void()> &fn)
         throw;
     }
     s.transactionDepth = 0;
-    exec(handle, "COMMIT");
+    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A failed COMMIT leaves the connection inside the transaction, and every
+        // later write would fail with it; end it so the next write starts clean.
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(handle));
+        if (!sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw StoreError(reason);
+    }
 }
 
 } // namespace zorvane

@@ -8,7 +8,9 @@ namespace zorvane {
 
 // The device's key-value preference store: one SQLite table of key -> string or
 // boolean. Writes are durable when they return (WAL with synchronous=FULL), so
-// an answer the exam screen shows as saved survives a killed process.
+// an answer the exam screen shows as saved survives a killed process. Every
+// operation throws StoreError when the store cannot do it (disk full, I/O error,
+// locked by another process past a short wait); an absent key is not an error.
 class Preferences
 {
 public:
@@ -34,7 +36,8 @@ public:
     static QStringList keysWithPrefix(const QString &prefix);
 
     // Runs fn inside one write transaction, so a read-modify-write of one entry
-    // cannot interleave with another writer. Rolls back when fn throws.
+    // cannot interleave with another writer. Rolls back when fn throws or the
+    // commit fails.
     static void transaction(const std::function<void()> &fn);
 };
 

@@ -96,7 +96,10 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job)
     job->setAutoDelete(false);
     job->setKey(kKey);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    // A credential store that never answers must not hold sign-in or a submission.
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, std::chrono::seconds(10));
+    if (!finished)
+        throw AppError(QStringLiteral("The credential store did not answer in time"));
     co_return job->error();
 }
 

@@ -3,7 +3,9 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/exam_state_store.h"
+#include "core/services/preferences.h"
 #include "core/services/submission_outbox.h"
+#include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 
@@ -33,6 +35,10 @@ bool blank(const QString *text)
 {
     return !text || text->trimmed().isEmpty();
 }
+
+// How long the submission may wait on the service before the result is shown
+// and the outbox takes over.
+constexpr int kSubmitDeadlineMs = 20000;
 
 } // namespace
 
@@ -81,6 +87,48 @@ void ExamScreenState::setMinutes(int minutes)
         emit clockChanged();
     }
     emit paperChanged();
+}
+
+void ExamScreenState::setSitting(const QString &kind)
+{
+    SittingKind k = SittingKind::Practice;
+    if (kind == QLatin1String("mock"))
+        k = SittingKind::Mock;
+    else if (kind == QLatin1String("revision"))
+        k = SittingKind::Revision;
+    if (m_sitting == k || m_started)
+        return;
+    m_sitting = k;
+    emit paperChanged();
+}
+
+void ExamScreenState::setShownOptionKeys(const QStringList &keys)
+{
+    if (m_shownOptionKeys == keys)
+        return;
+    m_shownOptionKeys = keys;
+    emit currentChanged();
+}
+
+ExamScope ExamScreenState::scope()
+{
+    // Fixed at the first use, so a profile that arrives mid-exam does not move
+    // the saved exam to another key.
+    if (!m_scopeUser) {
+        const std::optional<qint64> user = AppSession::userId();
+        m_scopeUser = user ? QString::number(*user) : QStringLiteral("guest");
+    }
+    return ExamScope{*m_scopeUser, m_sitting, m_paper.valid() ? m_paper.id() : 0};
+}
+
+void ExamScreenState::setSaveError(const QString &error)
+{
+    if (m_saveError == error)
+        return;
+    if (!error.isEmpty())
+        fprintf(stderr, "Exam not saved: %s\n", qPrintable(error));
+    m_saveError = error;
+    emit saveErrorChanged();
 }
 
 void ExamScreenState::setEmbedded(bool on)
@@ -137,11 +185,49 @@ QString ExamScreenState::selectedLetter() const
     const Json *q = question(m_currentIndex);
     if (!q || isTheoryPaper())
         return {};
-    const Json &number = json::at(*q, "number");
-    if (!number.is_number_integer())
+    const std::optional<qint64> number = questionNumber(*q);
+    if (!number)
         return {};
-    const QString *letter = m_answers.find(number.get<qint64>());
+    const QString *letter = m_answers.find(*number);
     return letter ? *letter : QString();
+}
+
+QStringList ExamScreenState::chooseableKeys() const
+{
+    if (!m_shownOptionKeys.isEmpty())
+        return m_shownOptionKeys;
+    const Json *q = question(m_currentIndex);
+    if (!q)
+        return {};
+    return QuestionCardState::optionKeysToRender(QuestionCardState::normalizeOptions(json::at(*q, "options")), {});
+}
+
+AnswerMap ExamScreenState::serviceAnswers() const
+{
+    AnswerMap out;
+    if (!m_paper.valid())
+        return out;
+    OrderedMap<qint64, qint64> toService;
+    for (const Json &q : m_paper.paper()->questions)
+        if (const auto shown = questionNumber(q))
+            if (const auto own = serviceQuestionNumber(q))
+                toService.set(*shown, *own);
+    for (const auto &[number, letter] : m_answers) {
+        const qint64 *own = toService.find(number);
+        out.set(own ? *own : number, letter);
+    }
+    return out;
+}
+
+std::optional<QList<qint64>> ExamScreenState::presentedQuestionNumbers() const
+{
+    if (m_sitting == SittingKind::Practice || !m_paper.valid())
+        return std::nullopt;
+    QList<qint64> numbers;
+    for (const Json &q : m_paper.paper()->questions)
+        if (const auto own = serviceQuestionNumber(q); own && !numbers.contains(*own))
+            numbers << *own;
+    return numbers;
 }
 
 QStringList ExamScreenState::theoryKeysForQuestion(const Json &question)
@@ -221,8 +307,8 @@ bool ExamScreenState::hasUnansweredQuestions() const
     const bool theory = isTheoryPaper();
     for (const Json &q : m_paper.paper()->questions) {
         if (!theory) {
-            const Json &number = json::at(q, "number");
-            if (!number.is_number_integer() || !m_answers.contains(number.get<qint64>()))
+            const std::optional<qint64> number = questionNumber(q);
+            if (!number || !m_answers.contains(*number))
                 return true;
             continue;
         }
@@ -249,8 +335,8 @@ QVariantList ExamScreenState::palette() const
         if (theory) {
             answered = isTheoryQuestionAnswered(q);
         } else {
-            const Json &number = json::at(q, "number");
-            answered = number.is_number_integer() && m_answers.contains(number.get<qint64>());
+            const std::optional<qint64> number = questionNumber(q);
+            answered = number && m_answers.contains(*number);
         }
         cells << QVariantMap{{QStringLiteral("label"), i + 1}, {QStringLiteral("answered"), answered},
                              {QStringLiteral("current"), i == m_currentIndex}};
@@ -296,9 +382,73 @@ void ExamScreenState::loadExamBody()
 
 void ExamScreenState::persist()
 {
-    if (!m_paper.valid())
+    if (!m_paper.valid() || !m_started || m_submitting)
         return;
-    ExamStateStore::save(m_paper.id(), m_currentIndex, m_remainingSeconds, m_answers, m_attemptId, m_theoryAnswers);
+    // An entry that could not be read is merged in first, never written over.
+    if (m_restoreBlocked && !restoreSaved())
+        return;
+    try {
+        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_answers, m_attemptId, m_theoryAnswers});
+        setSaveError(QString());
+    } catch (const std::exception &e) {
+        // The exam goes on in memory; the next answer or the next five seconds try again.
+        setSaveError(displayText(e));
+    }
+}
+
+bool ExamScreenState::restoreSaved()
+{
+    std::optional<SavedExam> saved;
+    try {
+        saved = ExamStateStore::restore(scope());
+    } catch (const std::exception &e) {
+        m_restoreBlocked = true;
+        setSaveError(displayText(e));
+        return false;
+    }
+    const bool merge = m_restoreBlocked;
+    m_restoreBlocked = false;
+    if (saved)
+        applySaved(*saved, merge);
+    return true;
+}
+
+void ExamScreenState::applySaved(const SavedExam &s, bool merge)
+{
+    const qint64 allowance = allowanceSeconds();
+    if (merge) {
+        // Read late, after the student went on in memory: what was saved before
+        // joins what was done since, and neither loses an answer.
+        for (const auto &[number, letter] : s.answers)
+            if (!m_answers.contains(number))
+                m_answers.set(number, letter);
+        for (const auto &[key, text] : s.theoryAnswers)
+            if (blank(m_theoryAnswers.find(key)))
+                m_theoryAnswers.set(key, text);
+        if (!m_attemptId)
+            m_attemptId = s.attemptId;
+        if (s.remainingSeconds && *s.remainingSeconds < m_remainingSeconds) {
+            m_remainingSeconds = std::clamp<qint64>(*s.remainingSeconds, 0, allowance);
+            m_clockBase = m_remainingSeconds;
+            m_manualTicks = 0;
+            if (m_clock.isValid())
+                m_clock.restart();
+        }
+    } else {
+        const int n = questionCount();
+        // A saved position outside this paper (it may have changed) is brought into range.
+        m_currentIndex = std::clamp(s.currentIndex, 0, qMax(0, n - 1));
+        // A saved clock never gives more than this sitting allows, nor less than nothing.
+        if (s.remainingSeconds)
+            m_remainingSeconds = std::clamp<qint64>(*s.remainingSeconds, 0, allowance);
+        m_answers = s.answers;
+        m_attemptId = s.attemptId;
+        m_theoryAnswers = s.theoryAnswers;
+    }
+    emit currentChanged();
+    emit headerChanged();
+    emit answersChanged();
+    emit clockChanged();
 }
 
 void ExamScreenState::start()
@@ -312,31 +462,17 @@ QCoro::Task<void> ExamScreenState::startUp()
         co_return;
     m_started = true;
     QPointer<ExamScreenState> guard(this);
-    if (const auto saved = ExamStateStore::restore(m_paper.id())) {
-        const Json &s = *saved;
-        const int n = questionCount();
-        // A saved position outside this paper (it may have changed) is brought into range.
-        m_currentIndex = int(std::clamp<qint64>(json::readInt(json::at(s, "currentIndex"), 0), 0, n - 1));
-        if (auto r = json::intOf(json::at(s, "remainingSeconds")))
-            m_remainingSeconds = qMax<qint64>(0, *r);
-        m_answers.clear();
-        const Json &answers = json::at(s, "answers");
-        if (answers.is_object())
-            for (auto it = answers.begin(); it != answers.end(); ++it)
-                if (auto number = json::parseInt(it.key()))
-                    m_answers.set(*number, json::qTextForm(it.value()));
-        const Json &attempt = json::at(s, "attemptId");
-        m_attemptId = attempt.is_null() ? std::nullopt : json::intOf(attempt);
-        m_theoryAnswers.clear();
-        const Json &theory = json::at(s, "theoryAnswers");
-        if (theory.is_object())
-            for (auto it = theory.begin(); it != theory.end(); ++it)
-                m_theoryAnswers.set(QString::fromStdString(it.key()), json::qTextForm(it.value()));
-        emit currentChanged();
-        emit headerChanged();
-        emit answersChanged();
-        emit clockChanged();
+    restoreSaved();
+    // Known before the end, so the finished exam can be kept for this student
+    // in the same instant its saved state goes.
+    try {
+        if (const std::optional<QString> token = co_await TokenStore::read(); token && !token->isEmpty())
+            if (guard)
+                m_tokenDigest = SubmissionOutbox::tokenDigest(*token);
+    } catch (const std::exception &) {
     }
+    if (!guard || !m_shown)
+        co_return;
     co_await ensureAttemptStarted();
     if (!guard || !m_shown)
         co_return;
@@ -364,20 +500,53 @@ QCoro::Task<void> ExamScreenState::ensureAttemptStarted()
 void ExamScreenState::startTimer()
 {
     m_timer.stop();
+    m_clockBase = m_remainingSeconds;
+    m_manualTicks = 0;
+    m_lastSaveSlot = -1;
+    m_clock.start();
     if (m_timerEnabled)
         m_timer.start();
     emit clockChanged();
 }
 
+void ExamScreenState::stopClock()
+{
+    updateClock();
+    m_timer.stop();
+    m_clock.invalidate();
+}
+
+void ExamScreenState::updateClock()
+{
+    if (!m_clock.isValid())
+        return;
+    const qint64 elapsed = (m_timerEnabled ? m_clock.elapsed() / 1000 : 0) + m_manualTicks;
+    m_remainingSeconds = qMax<qint64>(0, m_clockBase - elapsed);
+}
+
+qint64 ExamScreenState::timeSpentSeconds() const
+{
+    // A cached paper whose allowance shrank must not give a negative time.
+    return std::clamp<qint64>(allowanceSeconds() - m_remainingSeconds, 0, allowanceSeconds());
+}
+
 void ExamScreenState::tick()
 {
-    if (m_submitting)
+    if (m_submitting || !m_clock.isValid())
         return;
-    if (m_remainingSeconds > 0) {
-        --m_remainingSeconds;
+    if (!m_timerEnabled)
+        ++m_manualTicks;
+    const qint64 before = m_remainingSeconds;
+    updateClock();
+    if (m_remainingSeconds != before)
         emit clockChanged();
-        if (m_remainingSeconds % 5 == 0)
+    if (m_remainingSeconds > 0) {
+        // Saved whenever the clock passes a multiple of five seconds, even when
+        // ticks were dropped on the way; a failing store is retried as often.
+        const qint64 slot = (m_remainingSeconds + 4) / 5;
+        if (m_lastSaveSlot >= 0 && slot != m_lastSaveSlot)
             persist();
+        m_lastSaveSlot = slot;
         return;
     }
     m_timer.stop();
@@ -390,10 +559,10 @@ void ExamScreenState::choose(const QString &letter)
     const Json *q = question(m_currentIndex);
     if (!q || isTheoryPaper() || m_submitting)
         return;
-    const Json &number = json::at(*q, "number");
-    if (!number.is_number_integer())
+    const std::optional<qint64> number = questionNumber(*q);
+    if (!number)
         return;
-    m_answers.set(number.get<qint64>(), letter);
+    m_answers.set(*number, letter);
     emit answersChanged();
     persist();
 }
@@ -502,50 +671,71 @@ QCoro::Task<void> ExamScreenState::commitSubmission(std::optional<qint64> handed
     if (m_submitting || !m_paper.valid())
         co_return;
     setDialog(NoDialog);
-    m_timer.stop();
+    stopClock();
     m_submitting = true;
     emit dialogChanged();
+    emit clockChanged();
     QPointer<ExamScreenState> guard(this);
-    ExamStateStore::clear(m_paper.id());
-    if (!m_shown)
-        co_return;
-    const qint64 timeSpent = allowanceSeconds() - m_remainingSeconds;
-    co_await sendOrKeep(timeSpent);
-    if (!guard || !m_shown)
-        co_return;
-    co_await handOff(handedSeconds.value_or(timeSpent), false);
-}
-
-QCoro::Task<void> ExamScreenState::sendOrKeep(qint64 timeSpentSeconds)
-{
-    QPointer<ExamScreenState> guard(this);
+    const qint64 timeSpent = timeSpentSeconds();
     const qint64 paperId = m_paper.id();
-    const AnswerMap answers = m_answers;
-    co_await ensureAttemptStarted();
-    const std::optional<qint64> attempt = guard ? m_attemptId : std::nullopt;
-    bool sent = false;
-    if (!attempt) {
-        fprintf(stderr, "No attemptId; skipping backend submit.\n");
+
+    // The hand-over is durable before anything is sent: in one store transaction
+    // the submission joins the outbox and the saved exam goes. A kill at any
+    // instant leaves one of the two, never neither and never both.
+    SubmissionOutbox::Submission submission;
+    submission.paperId = paperId;
+    submission.attemptId = m_attemptId;
+    submission.answers = serviceAnswers();
+    submission.questionNumbers = presentedQuestionNumbers();
+    submission.timeSpentSeconds = timeSpent;
+    submission.userId = AppSession::userId();
+    submission.tokenDigest = m_tokenDigest;
+    submission.subject = m_paper.paper()->subject;
+    QString entryId;
+    try {
+        const ExamScope where = scope();
+        Preferences::transaction([&] {
+            entryId = SubmissionOutbox::add(submission);
+            ExamStateStore::clear(where);
+        });
+    } catch (const std::exception &e) {
+        // The store refused both: the saved exam stays as last saved and the
+        // answers go straight to the service.
+        setSaveError(displayText(e));
+    }
+    if (!m_shown)
+        co_return; // the outbox sends it when the app runs again
+
+    std::optional<qint64> attempt = m_attemptId;
+    if (!entryId.isEmpty()) {
+        const SubmissionOutbox::Delivery d = co_await SubmissionOutbox::deliver(entryId, kSubmitDeadlineMs);
+        if (!guard)
+            co_return;
+        if (d.attemptId)
+            attempt = d.attemptId;
+        if (d.outcome != SubmissionOutbox::Outcome::Delivered)
+            fprintf(stderr, "Backend submitAttempt failed\n");
     } else {
         try {
-            co_await ApiService::submitAttempt(answers, *attempt, timeSpentSeconds);
-            sent = true;
+            if (!attempt)
+                attempt = co_await ApiService::startAttempt(paperId, kSubmitDeadlineMs);
+            co_await ApiService::submitAttempt(submission.answers, *attempt, timeSpent, submission.questionNumbers,
+                                               kSubmitDeadlineMs);
+            if (guard)
+                ExamStateStore::clear(scope());
         } catch (const std::exception &) {
             fprintf(stderr, "Backend submitAttempt failed\n");
         }
+        if (!guard)
+            co_return;
     }
-    if (sent)
+    m_attemptId = attempt;
+    if (!m_shown)
         co_return;
-    // Kept on the device and sent when the service is back, for this student only.
-    std::optional<QString> token;
-    try {
-        token = co_await TokenStore::read();
-    } catch (const std::exception &) {
-    }
-    SubmissionOutbox::add(paperId, attempt, answers, timeSpentSeconds, AppSession::userId(), token.value_or(QString()));
+    co_await handOff(handedSeconds.value_or(timeSpent));
 }
 
-QCoro::Task<void> ExamScreenState::handOff(qint64 timeSpentSeconds, bool)
+QCoro::Task<void> ExamScreenState::handOff(qint64 timeSpentSeconds)
 {
     const QVariant attempt = m_attemptId ? QVariant(*m_attemptId) : QVariant();
     if (m_onCompleted) {
@@ -567,10 +757,15 @@ void ExamScreenState::finishTheory()
     if (m_submitting || !m_paper.valid())
         return;
     setDialog(NoDialog);
-    m_timer.stop();
+    stopClock();
     m_submitting = true;
     emit dialogChanged();
-    ExamStateStore::clear(m_paper.id());
+    try {
+        ExamStateStore::clear(scope());
+    } catch (const std::exception &e) {
+        // The result still opens; the stale entry only offers a resume later.
+        setSaveError(displayText(e));
+    }
     if (!m_shown)
         return;
     QVariantMap theory;
@@ -592,15 +787,18 @@ QCoro::Task<void> ExamScreenState::showExitWarning()
     QPointer<ExamScreenState> guard(this);
     while (guard && !m_examBodyDone)
         co_await qCoro(this, &ExamScreenState::headerChanged);
-    if (!guard || !m_shown)
+    // Leaving while the submission runs would skip the result and its record.
+    if (!guard || !m_shown || m_submitting)
         co_return;
     setDialog(ExitWarning);
 }
 
 void ExamScreenState::quit()
 {
+    if (m_submitting)
+        return;
     setDialog(NoDialog);
-    m_timer.stop();
+    stopClock();
     QString body = QStringLiteral("Unknown");
     if (m_examBody && m_examBody->examBody && !m_examBody->examBody->isEmpty())
         body = *m_examBody->examBody;
@@ -615,10 +813,12 @@ bool ExamScreenState::handleKey(int key, bool textFieldFocused)
 {
     if (textFieldFocused || m_submitting || m_dialog != NoDialog)
         return false;
-    if (key >= Qt::Key_A && key <= Qt::Key_E) {
-        if (isTheoryPaper())
+    if (key >= Qt::Key_A && key <= Qt::Key_F) {
+        const QString letter(QChar(char('A' + (key - Qt::Key_A))));
+        // Only a letter the card shows: E on an A-D question records nothing.
+        if (isTheoryPaper() || !chooseableKeys().contains(letter))
             return false;
-        choose(QString(QChar(char('A' + (key - Qt::Key_A)))));
+        choose(letter);
         return true;
     }
     switch (key) {

@@ -3,8 +3,10 @@
 #include "core/models/exam_info.h"
 #include "core/models/paper_ref.h"
 #include "core/services/api_service.h"
+#include "core/services/exam_state_store.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +27,10 @@ class ExamScreenState : public QObject
     Q_PROPERTY(bool mockMode READ mockMode WRITE setMockMode NOTIFY paperChanged)
     Q_PROPERTY(int minutes READ minutes WRITE setMinutes NOTIFY paperChanged) // 0: the paper's own allowance
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY paperChanged)
+    // "practice", "mock" or "revision": each keeps its own saved exam.
+    Q_PROPERTY(QString sitting READ sitting WRITE setSitting NOTIFY paperChanged)
+    // The option letters the card draws for the question on screen; only these keys choose.
+    Q_PROPERTY(QStringList shownOptionKeys READ shownOptionKeys WRITE setShownOptionKeys NOTIFY currentChanged)
     Q_PROPERTY(bool hasQuestions READ hasQuestions NOTIFY paperChanged)
     Q_PROPERTY(bool isTheoryPaper READ isTheoryPaper NOTIFY paperChanged)
     Q_PROPERTY(int questionCount READ questionCount NOTIFY paperChanged)
@@ -45,6 +51,8 @@ class ExamScreenState : public QObject
     Q_PROPERTY(Dialog dialog READ dialog NOTIFY dialogChanged)
     Q_PROPERTY(QString exitText READ exitText NOTIFY paperChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY dialogChanged)
+    // Why the answers are not reaching the device's store; empty while they are.
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
     enum Dialog { NoDialog, ExitWarning, IncompleteExam, FinishTheory, ConfirmSubmit };
@@ -61,6 +69,14 @@ public:
     void setMinutes(int minutes);
     bool embedded() const { return m_embedded; }
     void setEmbedded(bool on);
+    QString sitting() const { return ExamStateStore::kindName(m_sitting); }
+    void setSitting(const QString &kind);
+    SittingKind sittingKind() const { return m_sitting; }
+    QStringList shownOptionKeys() const { return m_shownOptionKeys; }
+    void setShownOptionKeys(const QStringList &keys);
+    QString saveError() const { return m_saveError; }
+    // Whose saved exam this screen reads and writes.
+    ExamScope scope();
 
     bool hasQuestions() const;
     bool isTheoryPaper() const;
@@ -77,6 +93,7 @@ public:
     int remainingSeconds() const { return int(m_remainingSeconds); }
     QString timerText() const { return formatClock(m_remainingSeconds); }
     bool timerWarning() const { return m_remainingSeconds < 300; }
+    qint64 timeSpentSeconds() const;
     bool running() const { return m_timer.isActive(); }
     QVariantList palette() const;
     int answeredCount() const;
@@ -93,6 +110,15 @@ public:
     static QStringList theoryKeysForQuestion(const Json &question);
     bool hasUnansweredQuestions() const;
     bool isTheoryQuestionAnswered(const Json &question) const;
+
+    // The answer map under the paper's own question numbers, as the service
+    // scores it (a mock's copy is renumbered; a revision is a subset).
+    AnswerMap serviceAnswers() const;
+    // The paper's own numbers of the questions presented, when they are not the
+    // whole paper as the service has it.
+    std::optional<QList<qint64>> presentedQuestionNumbers() const;
+    // The option letters a key may choose on the question on screen.
+    QStringList chooseableKeys() const;
 
     // The embedding mock session takes the finished exam instead of a result screen.
     using Completion = std::function<QCoro::Task<void>(AnswerMap answers, qint64 timeSpentSeconds, std::optional<qint64> attemptId)>;
@@ -136,17 +162,23 @@ signals:
     void clockChanged();
     void headerChanged();
     void dialogChanged();
+    void saveErrorChanged();
     // With embedded set, the view's holder takes these instead of navigation.
     void completed(const QVariantList &answers, int timeSpentSeconds, const QVariant &attemptId);
     void quitRequested(const QString &examBody);
 
 private:
     void persist();
+    // Reads the saved exam; false when the store could not be read.
+    bool restoreSaved();
+    void applySaved(const SavedExam &saved, bool merge);
+    void setSaveError(const QString &error);
+    void updateClock();
+    void stopClock();
     QCoro::Task<void> ensureAttemptStarted();
     void startTimer();
     void setDialog(Dialog d);
-    QCoro::Task<void> handOff(qint64 timeSpentSeconds, bool keepUnsentSubmission);
-    QCoro::Task<void> sendOrKeep(qint64 timeSpentSeconds);
+    QCoro::Task<void> handOff(qint64 timeSpentSeconds);
     // Both ways of submitting end here: the clock stops, the saved state goes,
     // the attempt is sent or kept for later, and the result is handed on with
     // HANDED_SECONDS (none: the time spent).
@@ -164,6 +196,20 @@ private:
     std::optional<ExamBodyResponse> m_examBody;
     bool m_examBodyDone = false;
     qint64 m_remainingSeconds = 0;
+    // The countdown reads a monotonic clock, so a busy interface thread that
+    // drops ticks does not lengthen the exam. Without the timer (tests), each
+    // tick() stands for one second.
+    QElapsedTimer m_clock;
+    qint64 m_clockBase = 0;
+    qint64 m_manualTicks = 0;
+    qint64 m_lastSaveSlot = -1;
+    SittingKind m_sitting = SittingKind::Practice;
+    std::optional<QString> m_scopeUser;
+    QStringList m_shownOptionKeys;
+    QString m_saveError;
+    // The saved exam could not be read: nothing is written over it until it can.
+    bool m_restoreBlocked = false;
+    QString m_tokenDigest;
     int m_currentIndex = 0;
     QTimer m_timer;
     bool m_timerEnabled = true;
