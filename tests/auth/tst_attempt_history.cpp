@@ -187,14 +187,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("expectedIds");
+        // The device's own entry (recorded 2026-03-01) stays; the list is newest first by time of record.
         QTest::newRow("oldest first") << QByteArray(R"({"data": [{"attempt_id": 1, "ts": "2026-01-01"}, {"attempt_id": 2, "ts": "2026-01-02"}, {"attempt_id": 3, "ts": "2026-01-03"}]})")
-                                      << QStringList{"3", "2", "1"};
-        QTest::newRow("newest first") << QByteArray(R"({"data": [{"attempt_id": 3}, {"attempt_id": 2}, {"attempt_id": 1}]})")
-                                      << QStringList{"1", "2", "3"};
-        QTest::newRow("duplicates collapse to last") << QByteArray(R"({"data": [{"attempt_id": 1, "percent": 10}, {"attempt_id": "1", "percent": 20}]})")
-                                                     << QStringList{"1"};
-        QTest::newRow("empty data empties") << QByteArray(R"({"data": []})") << QStringList{};
-        QTest::newRow("bare array gives no rows") << QByteArray(R"([{"attempt_id": 1}])") << QStringList{};
+                                      << QStringList{"local", "3", "2", "1"};
+        QTest::newRow("newest first") << QByteArray(R"({"data": [{"attempt_id": 3, "ts": "2026-01-03"}, {"attempt_id": 2, "ts": "2026-01-02"}, {"attempt_id": 1, "ts": "2026-01-01"}]})")
+                                      << QStringList{"local", "3", "2", "1"};
+        QTest::newRow("newer than the device's") << QByteArray(R"({"data": [{"attempt_id": 1, "ts": "2026-01-01"}, {"attempt_id": 2, "ts": "2026-04-01"}]})")
+                                                 << QStringList{"2", "local", "1"};
+        QTest::newRow("same time: last received first") << QByteArray(R"({"data": [{"attempt_id": 1, "ts": "2026-01-01"}, {"attempt_id": 2, "ts": "2026-01-01"}]})")
+                                                        << QStringList{"local", "2", "1"};
+        QTest::newRow("duplicates collapse") << QByteArray(R"({"data": [{"attempt_id": 1, "percent": 10, "ts": "2026-01-01"}, {"attempt_id": "1", "percent": 20, "ts": "2026-01-01"}]})")
+                                             << QStringList{"local", "1"};
+        QTest::newRow("empty data keeps the device's") << QByteArray(R"({"data": []})") << QStringList{"local"};
+        QTest::newRow("bare array gives no rows") << QByteArray(R"([{"attempt_id": 1}])") << QStringList{"local"};
     }
     void syncOrder()
     {
@@ -208,6 +213,56 @@ private slots:
         const auto req = m_server->requests().last();
         QCOMPARE(req.target, QByteArray("/api/student/attempts?limit=200"));
         QCOMPARE(req.header("authorization"), QByteArray("Bearer tok"));
+    }
+
+    // A service row updates the score of the entry with its attempt id; what
+    // only the device knows stays, and so do entries the service never had.
+    void syncMergesByAttemptId()
+    {
+        test::await(TokenStore::save("tok"));
+        Json mock = entry("7", 40);
+        mock["mock_group"] = "utme";
+        mock["sitting_id"] = "s-7";
+        mock["topic_scores"] = Json{{"Waves", 40}};
+        Json offline = entry(nullptr, 90);
+        offline["ts"] = "2026-03-02T10:00:00.000";
+        Json unsent = entry("9", 65);
+        unsent["topic_scores"] = Json{{"Heat", 65}};
+        unsent["ts"] = "2026-02-01T10:00:00.000";
+        AttemptHistoryStore::add(unsent, 42);
+        AttemptHistoryStore::add(mock, 42);
+        AttemptHistoryStore::add(offline, 42);
+        m_server->onJson("GET", "/api/student/attempts", 200, R"({"data": [
+            {"attempt_id": 9},
+            {"attempt_id": 7, "percent": 57.5, "topic_percent": {"Waves": 57}, "ts": "2026-03-01T14:05:10.000001",
+             "subject": "Physics", "exam_body": "UTME", "year": "2020"},
+            {"attempt_id": 11, "percent": 80, "topic_percent": {"Optics": 80}, "ts": "2026-01-05T09:00:00.000000",
+             "subject": "Chemistry", "exam_body": "UTME", "year": "2019"}]})");
+        test::await(AttemptHistoryStore::syncFromServer(42));
+        const std::vector<Json> list = AttemptHistoryStore::readAll(42);
+        QCOMPARE(idsOf(list), (QStringList{"null", "7", "9", "11"}));
+
+        QCOMPARE(list[0].dump(), offline.dump());
+        const Json &merged = list[1];
+        QCOMPARE(merged["percent"].get<double>(), 57.5);
+        QCOMPARE(merged["topic_scores"].dump(), std::string(R"({"Waves":57})"));
+        QCOMPARE(merged["ts"], Json("2026-03-01T14:05:10.000001"));
+        QCOMPARE(merged["mock_group"], Json("utme"));
+        QCOMPARE(merged["sitting_id"], Json("s-7"));
+        // A row that brings no figures changes none.
+        QCOMPARE(list[2].dump(), unsent.dump());
+        QCOMPARE(list[3]["percent"].get<double>(), 80.0);
+        QCOMPARE(list[3]["subject"], Json("Chemistry"));
+        QVERIFY(!list[3].contains("mock_group"));
+
+        // A second sign-in changes nothing more.
+        test::await(AttemptHistoryStore::syncFromServer(42));
+        std::vector<std::string> again, before;
+        for (const Json &e : AttemptHistoryStore::readAll(42))
+            again.push_back(e.dump());
+        for (const Json &e : list)
+            before.push_back(e.dump());
+        QCOMPARE(again, before);
     }
 
     void syncKeepsMoreRecentOf201()

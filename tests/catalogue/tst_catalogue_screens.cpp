@@ -70,7 +70,7 @@ private slots:
     void paperList()
     {
         m_server->onJson("GET", "/api/papers/subject/Physics/UTME", 200,
-                         R"([{"id":21,"year":2020,"paper_type":"Objective","duration_minutes":25},{"id":22,"year":"2019"}])");
+                         R"([{"id":21,"year":2020,"paper_type":"Objective","duration_minutes":25,"question_count":30},{"id":22,"year":"2019"}])");
         PaperListScreenState state;
         state.setExamBody(QStringLiteral("UTME"));
         state.setSubject(QStringLiteral("Physics"));
@@ -80,7 +80,13 @@ private slots:
         QCOMPARE(state.papers().size(), 2);
         const QVariantMap first = state.papers().at(0).toMap();
         QCOMPARE(first.value("year").toLongLong(), qint64(2020));
-        QCOMPARE(first.value("questionCount").toInt(), 0);
+        // The row's count when the service sends one; no count (never "0 Ques") when it does not.
+        QCOMPARE(first.value("questionCount").toInt(), 30);
+        QCOMPARE(first.value("tags").toList().last().toList().last().toString(), QStringLiteral("30 Ques"));
+        const QVariantMap second = state.papers().at(1).toMap();
+        QVERIFY(!second.value("questionCount").isValid());
+        QCOMPARE(second.value("tags").toList().size(), 1);
+        QCOMPARE(second.value("tags").toList().first().toList().last().toString(), QStringLiteral("40 Mins"));
         QCOMPARE(state.papers().at(1).toMap().value("paperType").toString(), QStringLiteral("Objective"));
 
         state.openPaper(22);

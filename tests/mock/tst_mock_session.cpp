@@ -1,6 +1,8 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
+#include "core/services/paper_asset_store.h"
+#include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "features/exam/session/exam_screen_state.h"
@@ -99,8 +101,13 @@ private slots:
         QCOMPARE(int(prepared.questions.size()), kept);
         std::set<qint64> origins;
         for (int i = 0; i < kept; ++i) {
-            QCOMPARE(json::intOf(json::at(prepared.questions[std::size_t(i)], "number")).value_or(-1), i + 1);
-            origins.insert(json::readInt(json::at(prepared.questions[std::size_t(i)], "origin"), -1));
+            const Json &record = prepared.questions[std::size_t(i)];
+            QCOMPARE(json::intOf(json::at(record, "number")).value_or(-1), i + 1);
+            // The paper's own number stays beside the shown one, for the service.
+            QCOMPARE(json::intOf(json::at(record, "original_number")), json::intOf(json::at(record, "origin")));
+            QCOMPARE(questionNumber(record), std::optional<qint64>(i + 1));
+            QCOMPARE(serviceQuestionNumber(record), json::intOf(json::at(record, "origin")));
+            origins.insert(json::readInt(json::at(record, "origin"), -1));
         }
         QCOMPARE(int(origins.size()), kept); // no record twice
         for (qint64 o : origins)
@@ -219,10 +226,47 @@ private slots:
         summary.openResult(1);
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("examResult"));
         const QVariantMap resultArgs = Navigator::instance()->entries().back().args;
+        // The result screen is told which recorded sitting it shows.
+        const std::string sitting = json::readText(AttemptHistoryStore::readAll(5)[0], "sitting_id", "");
+        QVERIFY(!sitting.empty());
+        QCOMPARE(resultArgs.value("sittingId").toString().toStdString(), sitting);
+        QVERIFY(json::readText(AttemptHistoryStore::readAll(5)[1], "sitting_id", "") != sitting);
         QCOMPARE(resultArgs.value("paper").value<PaperRef>().subject(), QStringLiteral("Physics"));
         QCOMPARE(resultArgs.value("answers").toList().size(), 40);
         summary.done();
         QCOMPARE(Navigator::instance()->routes(), QStringList{"shell"});
+    }
+
+    // The subject's images come with its paper, and each shuffled question
+    // finds its own by the paper's number, never by the one it shows.
+    void assetsLoadedAndMatchedByOwnNumber()
+    {
+        m_server->onJson("GET", "/api/paper/13", 200, paperDocument(13, "Physics", 6));
+        m_server->onJson("GET", "/api/paper/13/paper_assets", 200,
+                         R"({"assets": [{"scope": "question", "question_number": 3, "asset_url": "three.png"},
+                                        {"scope": "option", "question_number": 5, "option_key": "B", "asset_url": "five-b.png"}]})");
+        UTMEMockSessionScreenState session;
+        session.setTimerEnabled(false);
+        session.setPlan(planOf("UTME", {{"Physics", 10, 13, std::nullopt}}));
+        session.start();
+        QTRY_VERIFY(!session.loading());
+        const std::vector<Json> stored = PaperAssetStore::getAssets(13);
+        QCOMPARE(stored.size(), std::size_t(2));
+        Json assets = Json::array();
+        for (const Json &a : stored)
+            assets.push_back(a);
+        int matched = 0;
+        for (const Json &record : session.paper().paper()->questions) {
+            const qint64 own = json::readInt(json::at(record, "origin"), -1);
+            const QStringList images =
+                QuestionCardState::questionImageAddresses(QuestionCardState::assetsForQuestion(record, assets));
+            const QStringList options =
+                QuestionCardState::optionImageAddresses(QuestionCardState::assetsForQuestion(record, assets), "B");
+            QCOMPARE(images.size(), own == 3 ? 1 : 0);
+            QCOMPARE(options.size(), own == 5 ? 1 : 0);
+            matched += images.size() + options.size();
+        }
+        QCOMPARE(matched, 2);
     }
 
     void oneSubjectWithoutUserGoesStraightToReport()

@@ -1,5 +1,6 @@
 // The result screen's figures, its topic tiles and the one history entry.
 #include "core/models/paper.h"
+#include "core/models/percent.h"
 #include "core/models/paper_ref.h"
 #include "core/navigation/navigator.h"
 #include "core/services/attempt_history_store.h"
@@ -72,7 +73,10 @@ private slots:
         QTest::newRow("50 is ON THE MOVE") << 10 << 5 << "5 / 10 correct" << "ON THE MOVE" << "50%" << "5" << "Soon" << false;
         QTest::newRow("60 is a green ring") << 10 << 6 << "6 / 10 correct" << "ON THE MOVE" << "60%" << "4" << "Soon" << true;
         QTest::newRow("just under 50 recharges") << 40 << 19 << "19 / 40 correct" << "RECHARGING" << "48%" << "21" << "Soon" << false;
-        QTest::newRow("23 of 40 shows 57") << 40 << 23 << "23 / 40 correct" << "ON THE MOVE" << "57%" << "17" << "Soon" << false;
+        // 23 ÷ 40 is a true half that floating point holds as 57.4999…; a topic
+        // of 23 of 40 stays 57 by its own rule, the whole attempt shows 58.
+        QTest::newRow("23 of 40, a half, shows 58") << 40 << 23 << "23 / 40 correct" << "ON THE MOVE" << "58%" << "17" << "Soon" << false;
+        QTest::newRow("29 of 50 shows 58, not 57") << 50 << 29 << "29 / 50 correct" << "ON THE MOVE" << "58%" << "21" << "Soon" << false;
     }
     void figures()
     {
@@ -94,18 +98,28 @@ private slots:
         }
     }
 
+    // The one rounding of every percentage shown: halves up, floating error forgiven.
     void rounding_data()
     {
         QTest::addColumn<double>("percent");
-        QTest::addColumn<int>("shown");
-        QTest::newRow("57.5 up") << 57.5 << 58;
-        QTest::newRow("57.49 down") << 57.49 << 57;
-        QTest::newRow("0.5 up") << 0.5 << 1;
+        QTest::addColumn<qint64>("shown");
+        QTest::newRow("57.5 up") << 57.5 << qint64(58);
+        QTest::newRow("57.49 down") << 57.49 << qint64(57);
+        QTest::newRow("57.4999 down") << 57.4999 << qint64(57);
+        QTest::newRow("0.5 up") << 0.5 << qint64(1);
+        QTest::newRow("29/50 computed") << 29.0 / 50.0 * 100.0 << qint64(58);
+        QTest::newRow("23/40 computed, a half") << 23.0 / 40.0 * 100.0 << qint64(58);
+        QTest::newRow("mastery 0.58 as a fraction") << 0.58 * 100.0 << qint64(58);
+        QTest::newRow("1/3 computed") << 1.0 / 3.0 * 100.0 << qint64(33);
+        QTest::newRow("2/3 computed") << 2.0 / 3.0 * 100.0 << qint64(67);
+        QTest::newRow("100") << 100.0 << qint64(100);
+        QTest::newRow("0") << 0.0 << qint64(0);
+        QTest::newRow("not a number") << std::nan("") << qint64(0);
     }
     void rounding()
     {
         QFETCH(double, percent);
-        QTEST(TopicScoreCalculator::roundPercent(percent), "shown");
+        QTEST(qint64(wholePercent(percent)), "shown");
     }
 
     void topicStates_data()
@@ -212,6 +226,53 @@ private slots:
         QCOMPARE(e["year"], Json("2021"));
         QVERIFY(QDateTime::fromString(QString::fromStdString(e["ts"].get<std::string>()), Qt::ISODateWithMs).isValid());
         QCOMPARE(e["topic_scores"].dump(), std::string(R"({"Waves":100,"Heat":50})"));
+        QVERIFY(!json::readText(e, "sitting_id", "").empty());
+    }
+
+    // A result re-opened for a sitting already on record (the mock report's
+    // subject cards) leaves its entry alone: no copy, no new time, the mock
+    // group kept.
+    void reopenedSittingRecordsOnce_data()
+    {
+        QTest::addColumn<QVariant>("storedAttempt");
+        QTest::addColumn<QString>("storedSitting");
+        QTest::addColumn<QVariant>("attemptId");
+        QTest::addColumn<QString>("sittingId");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("same attempt id") << QVariant("881") << "s-1" << QVariant(881) << "s-1" << 1;
+        QTest::newRow("same attempt id, sitting not passed") << QVariant("881") << "s-1" << QVariant(881) << "" << 1;
+        QTest::newRow("same sitting, no attempt") << QVariant() << "s-1" << QVariant() << "s-1" << 1;
+        QTest::newRow("another sitting, no attempt") << QVariant() << "s-2" << QVariant() << "s-1" << 2;
+        QTest::newRow("another attempt") << QVariant("880") << "s-2" << QVariant(881) << "s-1" << 2;
+    }
+    void reopenedSittingRecordsOnce()
+    {
+        QFETCH(QVariant, storedAttempt);
+        QFETCH(QString, storedSitting);
+        QFETCH(QVariant, attemptId);
+        QFETCH(QString, sittingId);
+        QFETCH(int, entries);
+        test::await(TokenStore::save("tok"));
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 5})");
+        const Json stored = {{"attempt_id", storedAttempt.isValid() ? Json(storedAttempt.toString().toStdString()) : Json(nullptr)},
+                             {"percent", 40.0}, {"subject", "Physics"}, {"exam_body", "UTME"}, {"year", "2021"},
+                             {"ts", "2026-03-01T14:05:09.123"}, {"topic_scores", Json::object()},
+                             {"mock_group", "utme"}, {"sitting_id", storedSitting.toStdString()}};
+        AttemptHistoryStore::add(stored, 5);
+
+        ExamResultScreenState s;
+        s.setPaper(paperOf(4));
+        s.setAnswers(answersOf(4, 3));
+        s.setAttemptId(attemptId);
+        s.setSittingId(sittingId);
+        QSignalSpy recorded(&s, &ExamResultScreenState::recorded);
+        s.drawn();
+        QVERIFY(recorded.wait(5000));
+        const std::vector<Json> list = AttemptHistoryStore::readAll(5);
+        QCOMPARE(int(list.size()), entries);
+        QCOMPARE(list.back().dump(), stored.dump());
+        if (entries == 2)
+            QCOMPARE(list.front()["percent"].get<double>(), 75.0);
     }
 
     void nothingRecordedBeforeThePaperArrives()

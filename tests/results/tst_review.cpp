@@ -11,8 +11,10 @@
 #include "support/test_env.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QtTest>
+#include <functional>
 
 using namespace zorvane;
 
@@ -62,16 +64,21 @@ private slots:
         QTest::addColumn<QString>("theirs");
         QTest::addColumn<bool>("bordered");
         QTest::addColumn<QString>("topic");
+        QTest::addColumn<int>("serviceNumber"); // what "Explain with AI" asks about
         QTest::newRow("number as text 12") << QByteArray(R"({"number":"12","answer":"B","topics":["Heat"]})")
-                                           << QVariantList{QVariantList{12, "B"}} << 12 << true << "B" << "B" << false << "Heat";
+                                           << QVariantList{QVariantList{12, "B"}} << 12 << true << "B" << "B" << false << "Heat" << 12;
         QTest::newRow("no number uses position + 1") << QByteArray(R"({"answer":"A","topic":"Waves"})")
-                                                     << QVariantList{QVariantList{1, "A"}} << 1 << true << "A" << "A" << false << "Waves";
+                                                     << QVariantList{QVariantList{1, "A"}} << 1 << true << "A" << "A" << false << "Waves" << 1;
         QTest::newRow("lower-case b against B is wrong") << QByteArray(R"({"number":1,"answer":"B"})")
-                                                         << QVariantList{QVariantList{1, "b"}} << 1 << false << "b" << "B" << true << "General";
+                                                         << QVariantList{QVariantList{1, "b"}} << 1 << false << "b" << "B" << true << "General" << 1;
         QTest::newRow("unanswered") << QByteArray(R"({"number":1,"answer":"B","topics":[]})") << QVariantList{} << 1 << false
-                                    << "Not answered" << "B" << false << "General";
+                                    << "Not answered" << "B" << false << "General" << 1;
         QTest::newRow("no answer in the record") << QByteArray(R"({"number":1})") << QVariantList{QVariantList{1, "A"}} << 1 << false
-                                                 << "A" << "-" << true << "General";
+                                                 << "A" << "-" << true << "General" << 1;
+        // A mock's question: answered under the number shown, explained under the paper's.
+        QTest::newRow("mock question shown as 1, paper's 17") << QByteArray(R"({"number":1,"original_number":17,"answer":"C"})")
+                                                              << QVariantList{QVariantList{1, "C"}, QVariantList{17, "A"}} << 1 << true
+                                                              << "C" << "C" << false << "General" << 17;
     }
     void figures()
     {
@@ -86,6 +93,7 @@ private slots:
         QTEST(s.correctAnswerText(), "theirs");
         QTEST(s.yourAnswerBordered(), "bordered");
         QTEST(s.topic(), "topic");
+        QTEST(s.serviceNumber(), "serviceNumber");
         QCOMPARE(s.title(), QString("Review (1/1)"));
         QVERIFY(!s.canGoBack());
         QVERIFY(s.isLast()); // one question: the only button reads DONE
@@ -142,12 +150,63 @@ private slots:
         QTest::newRow("three parts")
             << "  First we square it.<br>x^2 + 1<br/><b>So the answer is B.</b>  " << "First we square it.\nx^2 + 1\nSo the answer is B.";
         QTest::newRow("spaced break") << "a<br />b" << "a\nb";
-        QTest::newRow("a < in math eats to the next >") << "if a<b then c>d holds" << "if ad holds";
+        QTest::newRow("tag with attributes") << R"(<p class="step">Add</p> 3)" << "Add 3";
+        QTest::newRow("comment") << "<!-- generated -->Add 3" << "Add 3";
+        // Outside math a "<" and a letter is taken for a tag, as markup would be.
+        QTest::newRow("bare text that reads as a tag") << "if a<b then c>d holds" << "if ad holds";
+        QTest::newRow("inequality in inline math")
+            << R"(Subtract 3: \(-2x < 4\). Reverse the sign: \(x > -2\).)" << R"(Subtract 3: \(-2x < 4\). Reverse the sign: \(x > -2\).)";
+        QTest::newRow("tight inequality in inline math") << R"(\(a<b\) and \(c>d\))" << R"(\(a<b\) and \(c>d\))";
+        QTest::newRow("display math") << R"(\[x<y\] so <b>y</b> wins)" << R"(\[x<y\] so y wins)";
+        QTest::newRow("dollar math") << R"($a<b$ and $c>d$)" << R"($a<b$ and $c>d$)";
+        QTest::newRow("double-dollar math") << R"($$p<q$$ <i>then</i> $$q>r$$)" << R"($$p<q$$ then $$q>r$$)";
+        QTest::newRow("markup-like text inside math stays") << R"(\(<b>\) <b>x</b>)" << R"(\(<b>\) x)";
+        QTest::newRow("equilibrium arrow in math") << R"(\(\ce{N2 + 3H2 <=> 2NH3}\))" << R"(\(\ce{N2 + 3H2 <=> 2NH3}\))";
+        QTest::newRow("equilibrium arrow in text") << "N2 + 3H2 <=> 2NH3 <br>done" << "N2 + 3H2 <=> 2NH3 \ndone";
+        QTest::newRow("comparisons in text") << "a < b, 2 <3 and x<=y > z" << "a < b, 2 <3 and x<=y > z";
+        QTest::newRow("unclosed math is text") << R"(\(a <b>x</b>)" << R"(\(a x)";
+        QTest::newRow("escaped dollars are text") << R"(costs \$5 <b>now</b>, not \$6)" << R"(costs \$5 now, not \$6)";
+        QTest::newRow("line break inside math stays") << R"(\(a<br>b\))" << R"(\(a<br>b\))";
     }
     void sanitize()
     {
         QFETCH(QString, raw);
         QTEST(AiExplanationPanelState::sanitizeMath(raw), "clean");
+    }
+
+    // Demo explanations with inequalities and equilibrium arrows reach the
+    // panel whole, the service's first line included.
+    void demoExplanationsWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("mustKeep");
+        QTest::newRow("MERIDIAN Post-UTME Mathematics 2023 Q4") << "post-utme-meridian-mathematics-2023.json" << 4 << "< 4\\). Divide";
+        QTest::newRow("UTME Chemistry 2020 Q15") << "utme-chemistry-2020.json" << 15 << "<=> NH3 + H3O+";
+        QTest::newRow("UTME Chemistry 2020 Q16") << "utme-chemistry-2020.json" << 16 << "<=> H+ + SO4^2-";
+    }
+    void demoExplanationsWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, number);
+        QFETCH(QString, mustKeep);
+        QFile f(QStringLiteral(ZORVANE_CONTENT_DIR "/papers/") + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const Json doc = Json::parse(f.readAll().toStdString());
+        std::string explanation;
+        const std::function<void(const Json &)> walk = [&](const Json &v) {
+            if (v.is_object() && v.contains("explanation") && json::intOf(json::at(v, "number")) == number)
+                explanation = v["explanation"].get<std::string>();
+            if (v.is_structured())
+                for (const Json &child : v)
+                    walk(child);
+        };
+        walk(doc);
+        QVERIFY(!explanation.empty());
+        const QString served = QStringLiteral("Correct option: B\n") + QString::fromStdString(explanation);
+        const QString clean = AiExplanationPanelState::sanitizeMath(served);
+        QCOMPARE(clean, served.trimmed());
+        QVERIFY(clean.contains(mustKeep));
     }
 
     void lines()

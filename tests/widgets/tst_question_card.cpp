@@ -103,11 +103,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("number");
         QTest::addColumn<QStringList>("questionImages");
-        QTest::newRow("number 5") << QByteArray("5") << QStringList{"int", "text"};
-        QTest::newRow("number \"5\"") << QByteArray("\"5\"") << QStringList{"int", "text"};
-        QTest::newRow("number 6") << QByteArray("6") << QStringList{};
-        QTest::newRow("number absent") << QByteArray("null") << QStringList{};
-        QTest::newRow("number -999") << QByteArray("-999") << QStringList{};
+        QTest::addColumn<QByteArray>("original"); // a mock's record keeps the paper's number here
+        QTest::newRow("number 5") << QByteArray("5") << QStringList{"int", "text"} << QByteArray("null");
+        QTest::newRow("number \"5\"") << QByteArray("\"5\"") << QStringList{"int", "text"} << QByteArray("null");
+        QTest::newRow("number 6") << QByteArray("6") << QStringList{} << QByteArray("null");
+        QTest::newRow("number absent") << QByteArray("null") << QStringList{} << QByteArray("null");
+        QTest::newRow("number -999") << QByteArray("-999") << QStringList{} << QByteArray("null");
+        QTest::newRow("shown as 1, paper's 5") << QByteArray("1") << QStringList{"int", "text"} << QByteArray("5");
+        QTest::newRow("shown as 5, paper's 6") << QByteArray("5") << QStringList{} << QByteArray("6");
     }
     void assetMatching()
     {
@@ -123,6 +126,9 @@ private slots:
         Json question = Json::object();
         if (number != "null")
             question["number"] = Json::parse(number.constData());
+        QFETCH(QByteArray, original);
+        if (original != "null")
+            question["original_number"] = Json::parse(original.constData());
         const std::vector<Json> kept = QuestionCardState::assetsForQuestion(question, paper);
         QStringList expected;
         for (const QString &name : questionImages)

@@ -4,6 +4,7 @@
 #include "preferences.h"
 
 #include <QDateTime>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +39,13 @@ std::vector<Json> readAllUnlocked(qint64 userId)
         return AttemptHistoryStore::decodeList(*old);
     }
     return {};
+}
+
+// "" for an entry without an attempt id.
+std::string attemptIdOf(const Json &entry)
+{
+    const Json &id = json::at(entry, "attempt_id");
+    return id.is_null() ? std::string() : json::textForm(id);
 }
 
 int topicPercent(const Json &value)
@@ -151,19 +159,72 @@ Json AttemptHistoryStore::entryFromRow(const Json &row)
     return entry;
 }
 
+bool AttemptHistoryStore::find(qint64 userId, const std::optional<QString> &attemptId, const QString &sittingId)
+{
+    const std::string attempt = attemptId ? attemptId->toStdString() : std::string();
+    const std::string sitting = sittingId.toStdString();
+    for (const Json &e : readAll(userId)) {
+        if (!attempt.empty() && attemptIdOf(e) == attempt)
+            return true;
+        if (!sitting.empty() && json::readText(e, "sitting_id", "") == sitting)
+            return true;
+    }
+    return false;
+}
+
+QString AttemptHistoryStore::newSittingId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::vector<Json> AttemptHistoryStore::merged(std::vector<Json> local, const std::vector<Json> &rows)
+{
+    for (const Json &row : rows) {
+        const Json fromRow = entryFromRow(row);
+        const std::string id = attemptIdOf(fromRow);
+        auto same = id.empty() ? local.end()
+                               : std::find_if(local.begin(), local.end(),
+                                              [&](const Json &e) { return attemptIdOf(e) == id; });
+        if (same == local.end()) {
+            // In front, as add puts it: rows recorded at the same moment end
+            // up last received first.
+            local.insert(local.begin(), fromRow);
+            continue;
+        }
+        // The service's figures for what it holds; the rest is the device's.
+        Json &entry = *same;
+        if (!json::at(row, "percent").is_null())
+            entry["percent"] = fromRow["percent"];
+        if (json::at(row, "topic_percent").is_object())
+            entry["topic_scores"] = fromRow["topic_scores"];
+        if (!json::at(row, "ts").is_null())
+            entry["ts"] = fromRow["ts"];
+        for (const char *key : {"subject", "exam_body", "year"}) {
+            if (json::readText(entry, key, "").empty())
+                entry[key] = fromRow[key];
+        }
+    }
+    // Newest first by time of record, whichever side wrote the entry; ties keep
+    // their order.
+    std::stable_sort(local.begin(), local.end(), [](const Json &a, const Json &b) {
+        return json::readText(a, "ts", "") > json::readText(b, "ts", "");
+    });
+    if (local.size() > size_t(kMaxEntries))
+        local.resize(kMaxEntries);
+    return local;
+}
+
 QCoro::Task<void> AttemptHistoryStore::syncFromServer(qint64 userId)
 {
     const std::vector<Json> rows = co_await ApiService::studentAttempts();
-    // Built before anything is touched, then written in one transaction: the
-    // list is either the old one or the service's, never half of each.
-    std::vector<Json> entries;
-    entries.reserve(rows.size());
-    for (const Json &row : rows)
-        entries.push_back(entryFromRow(row));
+    // Read, merged and written in one transaction: an entry added meanwhile is
+    // neither lost nor half merged.
     Preferences::transaction([&] {
-        clear(userId);
-        for (const Json &entry : entries)
-            add(entry, userId);
+        const std::vector<Json> list = merged(readAllUnlocked(userId), rows);
+        Json array = Json::array();
+        for (const Json &e : list)
+            array.push_back(e);
+        Preferences::setString(key(userId), QString::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace)));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace zorvane {
@@ -25,9 +26,16 @@ public:
     static void add(const Json &entry, qint64 userId);
     // Removes the current key only; earlier keys stay.
     static void clear(qint64 userId);
-    // Replaces the user's list with the service's records. A failed fetch
-    // leaves the list as it was.
+    // Whether the user's list holds the entry of a sitting: one with that
+    // attempt id (by text form) or, when given, that sitting id.
+    static bool find(qint64 userId, const std::optional<QString> &attemptId, const QString &sittingId);
+    // Brings the service's records into the user's list by attempt id: a row
+    // updates the score of the entry it matches and keeps what only the device
+    // knows (the mock group, the sitting id); entries only on the device stay;
+    // rows only at the service are added. A failed fetch changes nothing.
     static QCoro::Task<void> syncFromServer(qint64 userId);
+    // The merge itself, newest first by "ts", at most 200.
+    static std::vector<Json> merged(std::vector<Json> local, const std::vector<Json> &rows);
 
     static QString key(qint64 userId);
     static std::vector<Json> decodeList(const QString &text);
@@ -35,6 +43,8 @@ public:
     static Json entryFromRow(const Json &row);
     // "2026-03-01T14:05:09.123": local time, no zone, fractional seconds.
     static QString timestampNow();
+    // A new id for one sitting, kept in its entry as "sitting_id".
+    static QString newSittingId();
 };
 
 } // namespace zorvane

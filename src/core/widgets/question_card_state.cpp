@@ -1,5 +1,6 @@
 #include "question_card_state.h"
 
+#include "core/models/paper.h"
 #include "core/services/api_service.h"
 #include "features/shell/url_opener.h"
 
@@ -242,9 +243,11 @@ void QuestionCardState::rebuild()
     emit contentChanged();
 }
 
-qint64 QuestionCardState::questionNumber(const Json &question)
+std::optional<qint64> QuestionCardState::questionNumber(const Json &question)
 {
-    return json::intOf(json::at(question, "number")).value_or(-1);
+    // Images are filed under the paper's own number, which a mock's renumbered
+    // copy keeps beside the number it shows.
+    return serviceQuestionNumber(question);
 }
 
 std::vector<Json> QuestionCardState::assetsForQuestion(const Json &question, const Json &paperAssets)
@@ -252,12 +255,14 @@ std::vector<Json> QuestionCardState::assetsForQuestion(const Json &question, con
     std::vector<Json> kept;
     if (!paperAssets.is_array())
         return kept;
-    const qint64 number = questionNumber(question);
+    const std::optional<qint64> number = questionNumber(question);
+    if (!number)
+        return kept;
     for (const Json &asset : paperAssets) {
         // A record without a readable question number belongs to no question,
         // not even one numbered -999.
         const std::optional<qint64> owner = json::intOf(json::at(asset, "question_number"));
-        if (owner && *owner == number)
+        if (owner && *owner == *number)
             kept.push_back(asset);
     }
     return kept;

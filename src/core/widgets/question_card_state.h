@@ -87,7 +87,8 @@ public:
     Q_INVOKABLE bool reportError(const QString &communityUrl);
 
     // The card's rules, usable without a card.
-    static qint64 questionNumber(const Json &question);
+    // The number the question's images are filed under; none when unreadable.
+    static std::optional<qint64> questionNumber(const Json &question);
     static std::vector<Json> assetsForQuestion(const Json &question, const Json &paperAssets);
     static OptionMap normalizeOptions(const Json &options);
     static QStringList optionKeysToRender(const OptionMap &options, const std::vector<Json> &questionAssets);

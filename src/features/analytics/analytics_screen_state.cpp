@@ -1,6 +1,7 @@
 #include "analytics_screen_state.h"
 
 #include "core/json/ordered_map.h"
+#include "core/models/percent.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
 
@@ -44,7 +45,7 @@ AnalyticsScreenState::AnalyticsScreenState(QObject *parent) : QObject(parent) {}
 
 QString AnalyticsScreenState::averageText() const
 {
-    return QString::number(static_cast<qint64>(std::round(m_average))) + QLatin1Char('%');
+    return QString::number(wholePercent(m_average)) + QLatin1Char('%');
 }
 
 double AnalyticsScreenState::ringFraction() const
@@ -131,7 +132,7 @@ QVariantMap AnalyticsScreenState::tileOf(const Json &entry)
     QVariantMap tile;
     const std::optional<double> p = percentOf(entry);
     if (p) {
-        tile[QStringLiteral("badge")] = QString::number(static_cast<qint64>(std::clamp(std::trunc(*p), -1e15, 1e15)));
+        tile[QStringLiteral("badge")] = QString::number(wholePercent(*p));
         tile[QStringLiteral("badgeColor")] = *p > 50 ? kGood : kLow;
     } else {
         tile[QStringLiteral("badge")] = QStringLiteral("—");

@@ -1,5 +1,6 @@
 #include "dashboard_screen_state.h"
 
+#include "core/models/percent.h"
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
@@ -263,7 +264,7 @@ void DashboardScreenState::show(const DashData &data, const QDateTime &now)
                                      QStringLiteral("average_score")};
     static const QStringList pointKeys{QStringLiteral("points"), QStringLiteral("total_points"), QStringLiteral("xp")};
     const double average = pickNum(data.summary, avgKeys).value_or(localAvg(data.history));
-    m_averageText = QString::number(truncated(std::round(average))) + QLatin1Char('%');
+    m_averageText = QString::number(wholePercent(average)) + QLatin1Char('%');
     const std::optional<double> rank = pickNum(data.summary, {QStringLiteral("rank")});
     m_rankText = rank ? QStringLiteral("#") + QString::number(truncated(*rank)) : QStringLiteral("—");
     const std::optional<double> points = pickNum(data.summary, pointKeys);

@@ -1,5 +1,6 @@
 #include "exam_dashboard_screen_state.h"
 
+#include "core/models/percent.h"
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
@@ -147,9 +148,8 @@ QString ExamDashboardScreenState::masteryText(std::optional<double> fraction)
 {
     if (!fraction)
         return QStringLiteral("Fetching data...");
-    const double percent = *fraction * 100.0;
-    const qint64 whole = std::isfinite(percent) ? static_cast<qint64>(std::clamp(std::trunc(percent), -1e15, 1e15)) : 0;
-    return QString::number(whole) + QStringLiteral("% Mastery");
+    // 0.58 × 100 is 57.99999…: rounded with the allowance, never cut.
+    return QString::number(wholePercent(*fraction * 100.0)) + QStringLiteral("% Mastery");
 }
 
 void ExamDashboardScreenState::start()

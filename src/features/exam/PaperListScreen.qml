@@ -143,7 +143,7 @@ Page {
                     Row {
                         spacing: 8
                         Repeater {
-                            model: [["timer", modelData.durationMinutes + " Mins"], ["help_outline", modelData.questionCount + " Ques"]]
+                            model: modelData.tags
                             Rectangle {
                                 height: 26
                                 width: tagRow.implicitWidth + 16

@@ -65,7 +65,15 @@ QCoro::Task<void> PaperListScreenState::fetch()
             row[QStringLiteral("year")] = p->year;
             row[QStringLiteral("paperType")] = p->paperType.value_or(QString());
             row[QStringLiteral("durationMinutes")] = p->durationMinutes;
-            row[QStringLiteral("questionCount")] = int(p->questions.size());
+            // The count shows only when known: a list row brings none of the
+            // questions themselves, and "0 Ques" would be wrong.
+            const std::optional<qint64> count =
+                p->questions.empty() ? p->listedQuestionCount : std::optional<qint64>(qint64(p->questions.size()));
+            QVariantList tags{QVariant(QVariantList{QStringLiteral("timer"), QString::number(p->durationMinutes) + QStringLiteral(" Mins")})};
+            if (count)
+                tags << QVariant(QVariantList{QStringLiteral("help_outline"), QString::number(*count) + QStringLiteral(" Ques")});
+            row[QStringLiteral("questionCount")] = count ? QVariant(*count) : QVariant();
+            row[QStringLiteral("tags")] = tags;
             row[QStringLiteral("yearColor")] = yearColor(p->year);
             m_papers << row;
         }

@@ -3,8 +3,11 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
+#include "core/models/percent.h"
 #include "core/services/attempt_history_store.h"
+#include "core/services/paper_asset_store.h"
 #include "core/session/app_session.h"
+#include "core/widgets/question_card_state.h"
 #include "features/exam/session/exam_screen_state.h"
 #include "features/results/topic_scores.h"
 
@@ -111,8 +114,14 @@ Paper UTMEMockSessionScreenState::preparePaper(Paper paper, std::optional<int> q
     std::shuffle(paper.questions.begin(), paper.questions.end(), random);
     if (questionLimit && *questionLimit > 0 && std::size_t(*questionLimit) < paper.questions.size())
         paper.questions.resize(std::size_t(*questionLimit));
-    for (std::size_t i = 0; i < paper.questions.size(); ++i)
-        paper.questions[i]["number"] = qint64(i + 1);
+    for (std::size_t i = 0; i < paper.questions.size(); ++i) {
+        Json &record = paper.questions[i];
+        // The service, its images and its explanations know the question by
+        // the paper's own number; the student sees the new one.
+        if (const std::optional<qint64> own = serviceQuestionNumber(record))
+            record["original_number"] = *own;
+        record["number"] = qint64(i + 1);
+    }
     return paper;
 }
 
@@ -166,6 +175,9 @@ QCoro::Task<void> UTMEMockSessionScreenState::loadSubjectPaper()
             co_return;
         if (!fetched)
             throw AppError(QStringLiteral("No paper"));
+        co_await loadAssets(paperId);
+        if (!guard || !m_shown || m_finished)
+            co_return;
         m_paper = std::make_shared<const Paper>(preparePaper(*fetched, subject.questionLimit, m_random));
         m_loading = false;
         emit subjectChanged();
@@ -176,6 +188,20 @@ QCoro::Task<void> UTMEMockSessionScreenState::loadSubjectPaper()
         emit subjectChanged();
         m_errorMessage = QStringLiteral("Failed to load paper for ") + subject.subject;
         emit errorChanged();
+    }
+}
+
+QCoro::Task<void> UTMEMockSessionScreenState::loadAssets(qint64 paperId)
+{
+    if (!PaperAssetStore::getAssets(paperId).empty())
+        co_return;
+    try {
+        // Stores what it gets, or the device's copy when the service is out of reach.
+        co_await ApiService::fetchPaperAssets(paperId);
+        QuestionCardState::assetsUpdated(paperId);
+    } catch (const std::exception &e) {
+        // The subject is sat without its images rather than not at all.
+        qDebug().noquote() << QStringLiteral("fetchPaperAssets failed: ") + displayText(e);
     }
 }
 
@@ -194,9 +220,12 @@ QCoro::Task<void> UTMEMockSessionScreenState::onSubjectCompleted(AnswerMap answe
     }
     if (!guard || !m_shown || m_finished)
         co_return;
-    const double percent = total != 0 ? double(correct) / double(total) * 100.0 : 0.0;
+    const double percent = percentOf(correct, total);
+    // The report's result screen finds this subject's entry by it and does
+    // not record the sitting a second time.
+    const QString sittingId = AttemptHistoryStore::newSittingId();
     if (const std::optional<qint64> userId = AppSession::userId()) {
-        Json entry = historyEntryOf(paper.get(), percent, attemptId, topicScores);
+        Json entry = historyEntryOf(paper.get(), percent, attemptId, topicScores, sittingId);
         entry["mock_group"] = mockGroupOf(m_plan.examBody).toStdString();
         try {
             AttemptHistoryStore::add(entry, *userId);
@@ -210,6 +239,7 @@ QCoro::Task<void> UTMEMockSessionScreenState::onSubjectCompleted(AnswerMap answe
                              {QStringLiteral("correct"), correct},
                              {QStringLiteral("total"), total},
                              {QStringLiteral("attemptId"), attemptId ? QVariant(*attemptId) : QVariant()},
+                             {QStringLiteral("sittingId"), sittingId},
                              {QStringLiteral("paper"), QVariant::fromValue(PaperRef(paper))},
                              {QStringLiteral("answers"), answersForView(answers)}};
     if (m_currentIndex < int(m_plan.subjects.size()) - 1) {
@@ -268,7 +298,7 @@ void UTMEMockSessionScreenState::detach()
 
 qint64 UTMEMockSummaryScreenState::whole(double value)
 {
-    return qint64(std::round(value));
+    return wholePercent(value);
 }
 
 double UTMEMockSummaryScreenState::average() const
@@ -314,7 +344,8 @@ void UTMEMockSummaryScreenState::openResult(int index)
     Navigator::instance()->push(QStringLiteral("examResult"),
                                 {{QStringLiteral("paper"), m.value(QStringLiteral("paper"))},
                                  {QStringLiteral("answers"), m.value(QStringLiteral("answers"))},
-                                 {QStringLiteral("attemptId"), m.value(QStringLiteral("attemptId"))}});
+                                 {QStringLiteral("attemptId"), m.value(QStringLiteral("attemptId"))},
+                                 {QStringLiteral("sittingId"), m.value(QStringLiteral("sittingId"))}});
 }
 
 void UTMEMockSummaryScreenState::done()

@@ -69,6 +69,9 @@ public:
     Q_INVOKABLE void tick();
     void setTimerEnabled(bool enabled) { m_timerEnabled = enabled; }
     QCoro::Task<void> loadSubjectPaper();
+    // The paper's images into the asset store, as the exam loader does; a
+    // failure leaves the subject without them.
+    static QCoro::Task<void> loadAssets(qint64 paperId);
     QCoro::Task<void> onSubjectCompleted(AnswerMap answers, std::optional<qint64> attemptId);
     void finishMockSession();
     // The exam screen shown for the current subject hands its finish here.
@@ -126,7 +129,7 @@ public:
     QString averageText() const;
     QString totalTimeText() const;
     QVariantList cards() const;
-    // Halves away from zero: 62.5 shows as 63.
+    // Halves up, floating error forgiven: 62.5 shows as 63, 57.99999 as 58.
     static qint64 whole(double value);
 
     Q_INVOKABLE void openResult(int index);

@@ -12,6 +12,7 @@ Page {
     property var paper
     property var answers: []
     property var attemptId
+    property string sittingId
     // Given with theory hand-offs only; unused here.
     property var theoryAnswers
     readonly property alias resultState: resultState
@@ -23,6 +24,7 @@ Page {
         paper: page.paper
         answers: page.answers
         attemptId: page.attemptId === undefined ? null : page.attemptId
+        sittingId: page.sittingId
     }
     property bool built: false
     Component.onCompleted: { built = true; resultState.open(); resultState.drawn() }

@@ -116,7 +116,7 @@ Page {
                     Layout.fillWidth: true
                     text: "✦  Explain with AI"
                     Accessible.name: "Explain with AI"
-                    onClicked: sheet.openFor(reviewState.number, reviewState.questionText,
+                    onClicked: sheet.openFor(reviewState.serviceNumber, reviewState.questionText,
                                              reviewState.currentQuestion, reviewState.chosen)
                 }
 

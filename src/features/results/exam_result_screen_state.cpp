@@ -177,7 +177,7 @@ void ExamResultScreenState::drawn()
 
 Json ExamResultScreenState::historyEntry() const
 {
-    return historyEntryOf(m_paper.paper().get(), m_percent, m_attemptId, m_topicScores);
+    return historyEntryOf(m_paper.paper().get(), m_percent, m_attemptId, m_topicScores, m_sittingId);
 }
 
 QCoro::Task<void> ExamResultScreenState::recordAttempt()
@@ -188,6 +188,10 @@ QCoro::Task<void> ExamResultScreenState::recordAttempt()
     // Set before the first wait, so drawings meanwhile do nothing.
     m_savedToHistory = true;
     emit savedChanged();
+    // A sitting that arrives without an id is a fresh one: it gets its own,
+    // which its entry keeps.
+    if (m_sittingId.isEmpty())
+        m_sittingId = AttemptHistoryStore::newSittingId();
     // The entry is taken now: leaving the screen while the profile is being
     // refreshed must not lose the attempt.
     const Json entry = historyEntry();
@@ -200,7 +204,14 @@ QCoro::Task<void> ExamResultScreenState::recordAttempt()
     if (!userId)
         co_return;
     try {
-        AttemptHistoryStore::add(entry, *userId);
+        // Re-opened from the mock report: the sitting is on record already,
+        // with its mock group and its time; recording it again would replace
+        // or repeat it.
+        const Json &attempt = json::at(entry, "attempt_id");
+        const std::optional<QString> attemptText =
+            attempt.is_null() ? std::nullopt : std::optional<QString>(json::qTextForm(attempt));
+        if (!AttemptHistoryStore::find(*userId, attemptText, QString::fromStdString(json::readText(entry, "sitting_id", ""))))
+            AttemptHistoryStore::add(entry, *userId);
     } catch (const std::exception &) {
     }
     if (guard)

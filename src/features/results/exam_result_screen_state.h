@@ -2,6 +2,7 @@
 
 #include "core/models/paper_ref.h"
 #include "core/services/api_service.h"
+#include "core/models/percent.h"
 #include "topic_scores.h"
 
 #include <QCoroTask>
@@ -24,6 +25,9 @@ class ExamResultScreenState : public QObject
     Q_PROPERTY(QVariantList answers READ answers WRITE setAnswers NOTIFY changed)
     // The service's attempt id, or undefined/null when none was started.
     Q_PROPERTY(QVariant attemptId READ attemptIdValue WRITE setAttemptId NOTIFY changed)
+    // The sitting this result belongs to, when whoever opened the screen has
+    // already recorded it (the mock report); empty for a fresh sitting.
+    Q_PROPERTY(QString sittingId READ sittingId WRITE setSittingId NOTIFY changed)
     Q_PROPERTY(int correct READ correct NOTIFY changed)
     Q_PROPERTY(int total READ total NOTIFY changed)
     Q_PROPERTY(double percent READ percent NOTIFY changed)
@@ -55,11 +59,13 @@ public:
     void setAttemptId(const QVariant &id);
     std::optional<qint64> attemptId() const { return m_attemptId; }
     void setAttemptId(std::optional<qint64> id) { m_attemptId = id; emit changed(); }
+    QString sittingId() const { return m_sittingId; }
+    void setSittingId(const QString &id) { m_sittingId = id; emit changed(); }
 
     int correct() const { return m_correct; }
     int total() const { return m_total; }
     double percent() const { return m_percent; }
-    int roundedPercent() const { return TopicScoreCalculator::roundPercent(m_percent); }
+    int roundedPercent() const { return int(wholePercent(m_percent)); }
     QString correctLine() const;
     QString badgeWord() const;
     QString badgeIcon() const;
@@ -84,7 +90,8 @@ public:
     // The screen was shown: the review request, once, when there is an attempt.
     Q_INVOKABLE void open();
     // Every drawing recomputes the figures and runs the history step, which
-    // records the attempt once per screen.
+    // records the sitting once: not at all when the history already holds its
+    // entry (same attempt id, or same sitting id).
     Q_INVOKABLE void drawn();
     QCoro::Task<void> recordAttempt();
     Json historyEntry() const;
@@ -105,6 +112,7 @@ private:
     QVariantList m_answersView;
     AnswerMap m_answers;
     std::optional<qint64> m_attemptId;
+    QString m_sittingId;
     int m_correct = 0;
     int m_total = 0;
     double m_percent = 0;

@@ -88,6 +88,19 @@ int ExamReviewScreenState::number() const
     return r ? int(numberOf(*r, m_index)) : 0;
 }
 
+qint64 ExamReviewScreenState::serviceNumberOf(const Json &record, int index)
+{
+    if (json::intOf(json::at(record, "original_number")))
+        return *serviceQuestionNumber(record);
+    return numberOf(record, index);
+}
+
+int ExamReviewScreenState::serviceNumber() const
+{
+    const Json *r = record();
+    return r ? int(serviceNumberOf(*r, m_index)) : 0;
+}
+
 QString ExamReviewScreenState::chosen() const
 {
     const Json *r = record();
@@ -211,17 +224,69 @@ bool ExamReviewScreenState::handleKey(int key)
 
 // ---- explanation panel ----
 
+namespace {
+
+// Where the TeX span that opens at AT ends (just past its closing delimiter),
+// or -1 when no span opens there or it is never closed.
+qsizetype texSpanEnd(const QString &text, qsizetype at)
+{
+    const auto closing = [&](const QString &open, const QString &close) -> qsizetype {
+        if (!QStringView(text).mid(at).startsWith(open))
+            return -1;
+        const qsizetype end = text.indexOf(close, at + open.size());
+        return end < 0 ? -1 : end + close.size();
+    };
+    for (const auto &[open, close] : {std::pair{QStringLiteral("\\("), QStringLiteral("\\)")},
+                                      std::pair{QStringLiteral("\\["), QStringLiteral("\\]")},
+                                      std::pair{QStringLiteral("$$"), QStringLiteral("$$")}}) {
+        if (const qsizetype end = closing(open, close); end >= 0)
+            return end;
+    }
+    if (text.at(at) != QLatin1Char('$') || (at > 0 && text.at(at - 1) == QLatin1Char('\\')))
+        return -1;
+    // A single dollar pairs with the next one that is not escaped.
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('$') && text.at(i - 1) != QLatin1Char('\\'))
+            return i + 1;
+    }
+    return -1;
+}
+
+// Plain text outside math: line breaks to line feeds, markup tags removed. A
+// tag opens with "<" and a letter, "/" or "!" and ends at the next ">" with no
+// "<" before it; "a < b", "<=>" and "<3" are text.
+QString cleanPlain(QString s)
+{
+    s.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("<br/>"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^<>]*>"));
+    s.remove(tag);
+    return s;
+}
+
+} // namespace
+
 QString AiExplanationPanelState::sanitizeMath(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    QString s = text.trimmed();
-    s.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
-    s.replace(QStringLiteral("<br/>"), QStringLiteral("\n"));
-    s.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    s.remove(tag);
-    return s.trimmed();
+    const QString trimmed = text.trimmed();
+    QString out;
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < trimmed.size();) {
+        const QChar c = trimmed.at(i);
+        const qsizetype end = (c == QLatin1Char('\\') || c == QLatin1Char('$')) ? texSpanEnd(trimmed, i) : -1;
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        out += cleanPlain(trimmed.mid(plainFrom, i - plainFrom));
+        out += QStringView(trimmed).mid(i, end - i);
+        plainFrom = i = end;
+    }
+    out += cleanPlain(trimmed.mid(plainFrom));
+    return out.trimmed();
 }
 
 bool AiExplanationPanelState::containsMath(const QString &line)

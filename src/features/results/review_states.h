@@ -32,6 +32,9 @@ class ExamReviewScreenState : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QVariantMap currentQuestion READ currentQuestion NOTIFY changed)
     Q_PROPERTY(int number READ number NOTIFY changed)
+    // The number the service knows the shown question by: what an explanation
+    // is asked for with.
+    Q_PROPERTY(int serviceNumber READ serviceNumber NOTIFY changed)
     Q_PROPERTY(QString chosen READ chosen NOTIFY changed)
     Q_PROPERTY(QString correctLetter READ correctLetter NOTIFY changed)
     Q_PROPERTY(bool isCorrect READ isCorrect NOTIFY changed)
@@ -57,6 +60,7 @@ public:
     QString title() const;
     QVariantMap currentQuestion() const;
     int number() const;
+    int serviceNumber() const;
     QString chosen() const;
     QString correctLetter() const;
     bool isCorrect() const;
@@ -71,6 +75,9 @@ public:
 
     // The record's "number" as an integer, else position + 1.
     static qint64 numberOf(const Json &record, int index);
+    // The paper's own number of the record (a mock keeps it beside the number
+    // it shows), else numberOf.
+    static qint64 serviceNumberOf(const Json &record, int index);
     // First of a non-empty "topics", else "topic", else "General".
     static QString reviewTopic(const Json &record);
 
@@ -128,6 +135,8 @@ public:
     bool assetsLoading() const { return m_assetsLoading; }
     QVariantList lines() const { return explanationLines(explanation()); }
 
+    // Line breaks become line feeds and markup tags go; text inside TeX
+    // delimiters is never touched, and a "<" that opens no tag stays.
     static QString sanitizeMath(const QString &text);
     static bool containsMath(const QString &line);
     static QVariantList explanationLines(const QString &explanation);

@@ -1,5 +1,6 @@
 #include "topic_scores.h"
 
+#include "core/models/percent.h"
 #include "core/services/api_exception.h"
 #include "core/services/attempt_history_store.h"
 
@@ -21,11 +22,6 @@ QString TopicScoreCalculator::topicOf(const Json &record)
     return QString::fromStdString(topic.get<std::string>());
 }
 
-int TopicScoreCalculator::roundPercent(double percent)
-{
-    return int(std::round(percent));
-}
-
 TopicScoreMap TopicScoreCalculator::calculate(const AnswerMap &answers, const std::vector<Json> &questions)
 {
     OrderedMap<QString, int> totals;
@@ -33,7 +29,7 @@ TopicScoreMap TopicScoreCalculator::calculate(const AnswerMap &answers, const st
     for (const Json &record : questions) {
         const QString topic = topicOf(record);
         ++totals[topic];
-        const std::optional<qint64> number = json::intOf(json::at(record, "number"));
+        const std::optional<qint64> number = questionNumber(record);
         const QString *chosen = number ? answers.find(*number) : nullptr;
         const Json &answer = json::at(record, "answer");
         if (chosen && answer.is_string() && QString::fromStdString(answer.get<std::string>()) == *chosen)
@@ -42,9 +38,9 @@ TopicScoreMap TopicScoreCalculator::calculate(const AnswerMap &answers, const st
     TopicScoreMap result;
     for (const auto &[topic, total] : totals) {
         const int correct = corrects.value(topic).value_or(0);
-        // Divide first, then multiply: 23 of 40 is just under 57.5 and gives 57.
-        const double percent = double(correct) / double(total) * 100.0;
-        result.set(topic, roundPercent(percent));
+        // Divide first, then multiply: 23 of 40 is just under 57.5 and gives
+        // 57. The service uses the same function, so both record the same.
+        result.set(topic, topicPercent(correct, total));
     }
     return result;
 }
@@ -81,7 +77,8 @@ TopicScoreMap topicScoresFromJson(const Json &object)
     return out;
 }
 
-Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> attemptId, const TopicScoreMap &scores)
+Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> attemptId, const TopicScoreMap &scores,
+                    const QString &sittingId)
 {
     Json entry = Json::object();
     entry["attempt_id"] = attemptId ? Json(std::to_string(*attemptId)) : Json(nullptr);
@@ -91,6 +88,8 @@ Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> at
     entry["year"] = std::to_string(paper ? paper->year : 0);
     entry["ts"] = AttemptHistoryStore::timestampNow().toStdString();
     entry["topic_scores"] = topicScoresToJson(scores);
+    if (!sittingId.isEmpty())
+        entry["sitting_id"] = sittingId.toStdString();
     return entry;
 }
 

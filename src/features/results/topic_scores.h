@@ -21,8 +21,6 @@ public:
     // The topic a score is counted under: first of a non-empty "topics", else
     // "topic", else "General".
     static QString topicOf(const Json &record);
-    // Half away from zero, as the scores are shown.
-    static int roundPercent(double percent);
 };
 
 // One entry of a study plan.
@@ -55,7 +53,8 @@ Json topicScoresToJson(const TopicScoreMap &scores);
 TopicScoreMap topicScoresFromJson(const Json &object);
 
 // The attempt history's entry for one scored sitting of PAPER (none: empty
-// subject and body, year 0), stamped now.
-Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> attemptId, const TopicScoreMap &scores);
+// subject and body, year 0), stamped now and marked with the sitting's id.
+Json historyEntryOf(const Paper *paper, double percent, std::optional<qint64> attemptId, const TopicScoreMap &scores,
+                    const QString &sittingId);
 
 } // namespace zorvane
