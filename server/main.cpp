@@ -22,7 +22,8 @@
 namespace {
 
 const char *kUsage =
-    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n";
+    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n"
+    "       [--submit-reply-delay-ms N]\n";
 
 int fail(const std::string &reason) {
     std::cerr << "zorvane-service: " << reason << std::endl;
@@ -36,6 +37,7 @@ struct Options {
     std::string content = ZORVANE_DEFAULT_CONTENT_DIR;
     std::string host = "127.0.0.1";
     int port = 8000;
+    int submitReplyDelayMs = 0;
 };
 
 // A temporary directory for the demo database, removed when the service ends.
@@ -69,6 +71,11 @@ int main(int argc, char **argv) {
             const long p = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || p < 0 || p > 65535) return fail("--port needs a number from 0 to 65535");
             opt.port = static_cast<int>(p);
+        } else if (arg == "--submit-reply-delay-ms" && value(v)) {
+            char *end = nullptr;
+            const long ms = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || ms < 0 || ms > 600000) return fail("--submit-reply-delay-ms needs a number from 0 to 600000");
+            opt.submitReplyDelayMs = static_cast<int>(ms);
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -124,6 +131,7 @@ int main(int argc, char **argv) {
     }
 
     zorvane::Service service(content, *store);
+    service.setSubmitReplyDelay(opt.submitReplyDelayMs);
     const int port = service.bind(opt.host, opt.port);
     if (port <= 0)
         return fail("cannot listen on " + opt.host + ":" + std::to_string(opt.port) +

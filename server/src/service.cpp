@@ -1,5 +1,8 @@
 #include "service.h"
 
+#include <chrono>
+#include <thread>
+
 #include <httplib.h>
 
 #include "core/models/percent.h"
@@ -385,6 +388,7 @@ void Service::routes() {
         attempt->percent = g.percent;
         attempt->topicPercent = g.topicPercent;
         if (!store_.submitAttempt(*attempt)) return refuse(res, 409, "This attempt has already been submitted.");
+        if (submitReplyDelayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(submitReplyDelayMs_));
         sendJson(res, 200, json{{"message", "Attempt submitted."},
                                 {"attempt_id", attempt->id},
                                 {"score", g.correct},

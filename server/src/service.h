@@ -55,9 +55,14 @@ public:
     // Serves until stop(); false when serving failed.
     bool run();
     void stop();
+    // Holds each accepted submission's answer this long after it is stored, as a
+    // slow or broken network would: clients must cope with a reply that comes
+    // late or never.
+    void setSubmitReplyDelay(int milliseconds) { submitReplyDelayMs_ = milliseconds; }
 
 private:
     void routes();
+    int submitReplyDelayMs_ = 0;
     const Content &content_;
     Store &store_;
     SignInLimiter limiter_;

@@ -7,9 +7,16 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include "core/services/api_service.h"
+#include "core/services/token_store.h"
+#include "support/await.h"
+#include "support/demo_service.h"
+
 #include <QtTest>
 #include <csignal>
 #include <random>
+
+using namespace zorvane;
 
 #ifndef ZORVANE_CRASH_DRIVER
 #error "ZORVANE_CRASH_DRIVER must name the driver executable"
@@ -155,6 +162,87 @@ private slots:
         qInfo("%s: %d kills, %d actions reported done", qPrintable(mode), kills, actionsSeen);
         // The kills must have landed while the driver was at work, not all before it started.
         QVERIFY2(actionsSeen > kills, "the driver did too little work between kills to test anything");
+    }
+
+    // From FINISH until the result shows, a kill at any instant: after restarts,
+    // the service holds exactly one submission of the sitting, never none, never two.
+    void killedSubmissionReachesTheServiceOnce_data()
+    {
+        QTest::addColumn<int>("replyDelayMs"); // the service stores at once, answers this much later
+        QTest::addColumn<int>("sittings");
+        QTest::addColumn<int>("killWindowMs");
+        QTest::newRow("service answers at once") << 0 << 30 << 150;
+        QTest::newRow("service stalls its answer") << 700 << 30 << 800;
+    }
+    void killedSubmissionReachesTheServiceOnce()
+    {
+        QFETCH(int, replyDelayMs);
+        QFETCH(int, sittings);
+        QFETCH(int, killWindowMs);
+        const QByteArray fixed = qgetenv("ZORVANE_CRASH_SEED");
+        const quint32 seed = fixed.isEmpty() ? std::random_device{}() : fixed.toUInt();
+        qInfo("submission, reply delay %d ms: seed %u (set ZORVANE_CRASH_SEED to repeat)", replyDelayMs, seed);
+        std::mt19937 random(seed);
+
+        test::DemoService service;
+        const QString started = service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR,
+                                              {"--submit-reply-delay-ms", QString::number(replyDelayMs)});
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        const QString origin = ApiService::origin();
+
+        int kills = 0;
+        QMap<int, int> received; // submissions the service holds per sitting -> sittings
+        for (int sitting = 0; sitting < sittings; ++sitting) {
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            TokenStore::setBackend(TokenStore::Backend::File);
+            TokenStore::setFilePath(dir.filePath("auth_token"));
+            const QString email = QStringLiteral("crash.%1.%2.%3@example.ng").arg(seed).arg(replyDelayMs).arg(sitting);
+            test::await(ApiService::registerAccount(email, "Crash Student", "a-long-pass-2026", "08030000000"));
+            test::await(ApiService::login(email, "a-long-pass-2026"));
+
+            // The first run sits the paper and is killed after FINISH; later runs
+            // resume and may be killed again, until one finishes clean.
+            bool clean = false;
+            for (int run = 0; run < 6 && !clean; ++run) {
+                QProcess driver;
+                driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                driver.start(QStringLiteral(ZORVANE_CRASH_DRIVER),
+                             {dir.path(), "submit", QString::number(random()), origin, run == 0 ? "fresh" : "resume"});
+                QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
+                const bool killThisRun = run == 0 || (run < 3 && random() % 3 == 0);
+                QByteArray out;
+                if (killThisRun && run == 0) {
+                    while (!out.contains("FINISH\n")) {
+                        QVERIFY2(driver.waitForReadyRead(30000), "the driver never reached FINISH");
+                        out += driver.readAllStandardOutput();
+                    }
+                }
+                if (killThisRun) {
+                    const int millis = int(random() % unsigned(killWindowMs));
+                    if (millis > 0)
+                        driver.waitForFinished(millis);
+                    if (driver.state() == QProcess::Running) {
+                        ::kill(pid_t(driver.processId()), SIGKILL);
+                        ++kills;
+                    }
+                }
+                if (driver.state() != QProcess::NotRunning)
+                    QVERIFY2(driver.waitForFinished(60000), "the driver did not finish");
+                out += driver.readAllStandardOutput();
+                clean = driver.exitStatus() == QProcess::NormalExit && out.contains("CLEAN");
+            }
+            QVERIFY2(clean, "no run finished clean");
+            const int count = int(test::await(ApiService::studentAttempts()).size());
+            received[count] += 1;
+            QVERIFY2(count == 1, qPrintable(QStringLiteral("sitting %1 (seed %2): the service holds %3 submissions")
+                                                .arg(sitting).arg(seed).arg(count)));
+        }
+        QStringList counts;
+        for (auto it = received.begin(); it != received.end(); ++it)
+            counts << QStringLiteral("%1 submission(s): %2 sittings").arg(it.key()).arg(it.value());
+        qInfo("reply delay %d ms: %d sittings, %d kills; %s", replyDelayMs, sittings, kills, qPrintable(counts.join("; ")));
+        QVERIFY2(kills * 2 >= sittings, "too few kills landed to test anything");
     }
 };
 

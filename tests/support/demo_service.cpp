@@ -9,9 +9,9 @@
 
 namespace zorvane::test {
 
-QString DemoService::start(const QString &executable, const QString &contentDir)
+QString DemoService::start(const QString &executable, const QString &contentDir, const QStringList &extraArguments)
 {
-    m_process.start(executable, {"--demo", "--port", "0", "--host", "127.0.0.1", "--content", contentDir});
+    m_process.start(executable, QStringList{"--demo", "--port", "0", "--host", "127.0.0.1", "--content", contentDir} + extraArguments);
     if (!m_process.waitForStarted())
         return QStringLiteral("could not start ") + executable;
     while (!m_process.canReadLine()) {

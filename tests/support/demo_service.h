@@ -13,7 +13,7 @@ class DemoService
 public:
     ~DemoService() { stop(); }
     // Empty when the service announced itself, else why not.
-    QString start(const QString &executable, const QString &contentDir);
+    QString start(const QString &executable, const QString &contentDir, const QStringList &extraArguments = {});
     void stop();
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 

@@ -19,6 +19,8 @@ Item {
     property var assets: undefined
     readonly property alias identity: cardState.identity
     readonly property alias refreshCount: cardState.refreshCount
+    // The option letters drawn, in order; the exam takes keys only for these.
+    readonly property var optionKeys: cardState.options.map(o => o.key)
     // The student chose an option (never in read-only mode).
     signal select(string key)
 

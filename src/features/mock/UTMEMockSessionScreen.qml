@@ -101,6 +101,7 @@ Page {
             ExamScreen {
                 paper: sessionState.paper
                 mockMode: true
+                sitting: "mock"
                 minutes: sessionState.currentMinutes
                 embedded: true
                 onQuitRequested: (examBody) => sessionState.quitToDashboard(examBody)

@@ -40,6 +40,7 @@ Page {
         sourceComponent: ExamScreen {
             paper: revisionState.revisionPaper
             mockMode: false
+            sitting: "revision"
             focus: true
         }
         onLoaded: item.forceActiveFocus()

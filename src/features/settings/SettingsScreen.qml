@@ -144,6 +144,8 @@ Page {
                 onClicked: logoutSheet.open()
             }
 
+            UnsentSubmissions { width: parent.width }
+
             SectionHeading { text: "App" }
             SettingsTile {
                 objectName: "themeTile"

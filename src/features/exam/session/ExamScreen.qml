@@ -13,6 +13,8 @@ Page {
     property bool mockMode: false
     property int minutes: 0
     property bool embedded: false
+    // "practice", "mock" or "revision"
+    property string sitting: "practice"
     readonly property alias examState: examState
     signal completed(var answers, int timeSpentSeconds, var attemptId)
     signal quitRequested(string examBody)
@@ -26,6 +28,8 @@ Page {
         mockMode: page.mockMode
         minutes: page.minutes
         embedded: page.embedded
+        sitting: page.sitting
+        shownOptionKeys: card.optionKeys
         onCompleted: (answers, timeSpent, attemptId) => page.completed(answers, timeSpent, attemptId)
         onQuitRequested: (examBody) => page.quitRequested(examBody)
         onDialogChanged: {
@@ -44,12 +48,12 @@ Page {
         return item !== null && (item instanceof TextInput || item instanceof TextEdit)
     }
     Keys.onPressed: (event) => {
-        if (palette.opened)
+        if (paletteSheet.opened)
             return
         if (examState.handleKey(event.key, textFieldFocused()))
             event.accepted = true
     }
-    Keys.onEscapePressed: (event) => { palette.close(); event.accepted = true }
+    Keys.onEscapePressed: (event) => { paletteSheet.close(); event.accepted = true }
 
     header: ToolBar {
         Material.background: ZorvaneTheme.card
@@ -74,7 +78,7 @@ Page {
                 glyph: "apps"
                 Accessible.name: "Question palette"
                 enabled: examState.hasQuestions
-                onClicked: palette.open()
+                onClicked: paletteSheet.open()
             }
         }
     }
@@ -102,6 +106,29 @@ Page {
         anchors.fill: parent
         spacing: 0
         visible: examState.hasQuestions
+
+        // Answers that do not reach the device's store are still kept in memory;
+        // the student is told until a save succeeds again.
+        Rectangle {
+            objectName: "saveErrorBanner"
+            visible: examState.saveError.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: visible ? bannerText.implicitHeight + 20 : 0
+            color: ZorvaneTheme.dark ? "#5C1A1A" : "#FDECEA"
+            Label {
+                id: bannerText
+                anchors.fill: parent
+                anchors.margins: 10
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: "Your answers are not being saved: " + examState.saveError
+                color: ZorvaneTheme.dark ? "#FFCDD2" : "#B71C1C"
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
 
         ProgressBar {
             Layout.fillWidth: true
@@ -217,7 +244,8 @@ Page {
     }
 
     Drawer {
-        id: palette
+        id: paletteSheet
+        objectName: "paletteSheet"
         edge: Qt.BottomEdge
         width: page.width
         height: Math.min(page.height * 0.7, grid.contentHeight + 110)
@@ -250,8 +278,12 @@ Page {
                     Rectangle {
                         anchors.fill: parent
                         anchors.margins: 6
+                        objectName: "paletteCell" + index
                         radius: 12
                         color: modelData.answered ? "#4CAF50" : "#E0E0E0"
+                        // The question on screen is ringed, whatever its state.
+                        border.width: modelData.current ? 3 : 0
+                        border.color: ZorvaneTheme.primary
                         Label {
                             anchors.centerIn: parent
                             text: modelData.label
@@ -261,10 +293,11 @@ Page {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: { palette.close(); examState.jumpTo(index) }
+                            onClicked: { paletteSheet.close(); examState.jumpTo(index) }
                         }
                         Accessible.role: Accessible.Button
                         Accessible.name: "Question " + modelData.label + (modelData.answered ? ", answered" : "")
+                                         + (modelData.current ? ", current" : "")
                     }
                 }
             }

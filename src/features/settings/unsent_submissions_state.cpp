@@ -1,0 +1,64 @@
+#include "unsent_submissions_state.h"
+
+#include "core/services/api_exception.h"
+#include "core/services/submission_outbox.h"
+
+#include <QPointer>
+#include <cstdio>
+
+namespace zorvane {
+
+UnsentSubmissionsState::UnsentSubmissionsState(QObject *parent) : QObject(parent)
+{
+    connect(SubmissionOutbox::instance(), &SubmissionOutbox::changed, this, &UnsentSubmissionsState::reload);
+    reload();
+}
+
+void UnsentSubmissionsState::reload()
+{
+    m_items.clear();
+    try {
+        for (const SubmissionOutbox::Entry &e : SubmissionOutbox::parked()) {
+            const QString title = (e.subject.isEmpty() ? QStringLiteral("Paper ") + QString::number(e.paperId) : e.subject)
+                                  + QStringLiteral(" - ") + QString::number(e.answers.size())
+                                  + (e.answers.size() == 1 ? QStringLiteral(" answer") : QStringLiteral(" answers"));
+            m_items << QVariantMap{{QStringLiteral("id"), e.id},
+                                   {QStringLiteral("title"), title},
+                                   {QStringLiteral("message"), e.message}};
+        }
+    } catch (const std::exception &e) {
+        fprintf(stderr, "Unsent submissions cannot be listed: %s\n", qPrintable(displayText(e)));
+    }
+    emit itemsChanged();
+}
+
+void UnsentSubmissionsState::discard(const QString &id)
+{
+    try {
+        SubmissionOutbox::discard(id);
+    } catch (const std::exception &e) {
+        fprintf(stderr, "Unsent submission not discarded: %s\n", qPrintable(displayText(e)));
+    }
+    reload();
+}
+
+void UnsentSubmissionsState::sendAgain(const QString &id)
+{
+    sendAgainTask(id);
+}
+
+QCoro::Task<void> UnsentSubmissionsState::sendAgainTask(QString id)
+{
+    if (m_sending)
+        co_return;
+    QPointer<UnsentSubmissionsState> guard(this);
+    m_sending = true;
+    emit itemsChanged();
+    co_await SubmissionOutbox::deliver(id);
+    if (!guard)
+        co_return;
+    m_sending = false;
+    reload();
+}
+
+} // namespace zorvane
