@@ -4,7 +4,6 @@
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/services/preferences.h"
-#include "core/services/service_link.h"
 #include "core/services/submission_outbox.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
@@ -119,7 +118,6 @@ int main(int argc, char *argv[])
     }
     // Submissions the service missed go out once it answers again.
     SubmissionOutbox::instance()->startRetrying();
-    ServiceLink::instance()->startProbing();
-    QObject::connect(ServiceLink::instance(), &ServiceLink::backOnline, &app, [] { SubmissionOutbox::flush(); });
+    app::watchServiceLink();
     return app.exec();
 }

@@ -1,5 +1,8 @@
 #include "app_setup.h"
 
+#include "core/services/service_link.h"
+#include "core/services/submission_outbox.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -39,6 +42,15 @@ void prepareEngine(QQmlEngine &engine)
 QString rootQmlUrl()
 {
     return QStringLiteral("qrc:/qt/qml/Zorvane/ZorvaneCBTApp.qml");
+}
+
+void watchServiceLink(int probeIntervalMs)
+{
+    ServiceLink *link = ServiceLink::instance();
+    link->startProbing(probeIntervalMs);
+    static QMetaObject::Connection connection;
+    if (!connection)
+        connection = QObject::connect(link, &ServiceLink::backOnline, link, [] { SubmissionOutbox::flush(); });
 }
 
 } // namespace zorvane::app

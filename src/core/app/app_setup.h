@@ -16,6 +16,9 @@ void loadDeferredFonts();
 // Material style, import path of the app's QML module.
 void prepareEngine(QQmlEngine &engine);
 QString rootQmlUrl();
+// While the service does not answer, ask it again now and then; when it
+// answers again, send the submissions waiting on the device.
+void watchServiceLink(int probeIntervalMs = 5000);
 
 } // namespace app
 } // namespace zorvane

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Controls.Material
 import Zorvane
 
 // The signed-in frame: four tabs, all created when the shell opens and kept
@@ -18,9 +19,83 @@ Page {
         { label: "Settings", icon: "manage_accounts", name: "settingsTab" }
     ]
 
+    ConnectionBannerState { id: connection }
+
+    // Offline: what still works, and what waits to be sent.
+    Rectangle {
+        id: banner
+        objectName: "offlineBanner"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: connection.offline
+        height: visible ? bannerRow.implicitHeight + 20 : 0
+        color: ZorvaneTheme.dark ? "#3A2F12" : "#FFF4E5"
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: connection.text + (connection.waitingText !== "" ? " " + connection.waitingText : "")
+        Row {
+            id: bannerRow
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 32
+            spacing: 12
+            Label {
+                id: bannerIcon
+                anchors.verticalCenter: parent.verticalCenter
+                text: "cloud_off"
+                font.family: ZorvaneTheme.iconFontFamily
+                font.capitalization: Font.MixedCase
+                font.pixelSize: 22
+                color: ZorvaneTheme.dark ? "#FFCC80" : "#B45309"
+            }
+            Label {
+                objectName: "offlineText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - bannerIcon.width - waitingBadge.width - retryButton.width - 3 * parent.spacing
+                text: connection.text
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: ZorvaneTheme.dark ? "#FFE0B2" : "#7C2D12"
+            }
+            Rectangle {
+                id: waitingBadge
+                objectName: "waitingBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: connection.waitingCount > 0
+                width: visible ? waitingLabel.implicitWidth + 20 : 0
+                height: 28
+                radius: 14
+                color: ZorvaneTheme.dark ? "#5D4A1A" : "#FFE0B2"
+                Label {
+                    id: waitingLabel
+                    objectName: "waitingText"
+                    anchors.centerIn: parent
+                    text: connection.waitingText
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: ZorvaneTheme.dark ? "#FFE0B2" : "#7C2D12"
+                }
+            }
+            Button {
+                id: retryButton
+                objectName: "offlineRetryButton"
+                anchors.verticalCenter: parent.verticalCenter
+                flat: true
+                text: "Try again"
+                font.capitalization: Font.MixedCase
+                font.weight: Font.DemiBold
+                Material.foreground: ZorvaneTheme.dark ? "#FFCC80" : "#B45309"
+                Accessible.name: text
+                Keys.onReturnPressed: clicked()
+                onClicked: connection.retry()
+            }
+        }
+    }
+
     StackLayout {
         id: pages
-        anchors.top: parent.top
+        anchors.top: banner.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.top
