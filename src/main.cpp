@@ -1,4 +1,5 @@
 #include "core/app/app_setup.h"
+#include "core/app/single_instance.h"
 #include "core/config/app_config.h"
 #include "core/config/embedded_service.h"
 #include "core/services/api_service.h"
@@ -55,6 +56,13 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     app::loadFonts();
 
+    // One app per data folder: a second start brings the first one's window forward.
+    SingleInstance instance(AppConfig::dataDirectory());
+    if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
+        fprintf(stderr, "Zorvane CBT is already open; its window was brought to the front.\n");
+        return 0;
+    }
+
     AppConfig config = AppConfig::resolve(app.arguments(), QProcessEnvironment::systemEnvironment(), AppConfig::defaultConfigFile());
     QString startupError = config.error;
     EmbeddedService demoService;
@@ -100,6 +108,12 @@ int main(int argc, char *argv[])
         return 1;
 
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
+            if (window->visibility() == QWindow::Minimized || !window->isVisible())
+                window->showNormal();
+            window->raise();
+            window->requestActivate();
+        });
         const bool report = qEnvironmentVariableIsSet("ZORVANE_REPORT_FIRST_FRAME");
         auto conn = std::make_shared<QMetaObject::Connection>();
         // The render thread can swap a second frame before the first queued

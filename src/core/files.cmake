@@ -12,6 +12,7 @@ list(APPEND ZORVANE_SOURCES
     core/services/submission_outbox.cpp core/services/submission_outbox.h
     core/session/app_session.cpp core/session/app_session.h
     core/app/app_setup.cpp core/app/app_setup.h
+    core/app/single_instance.cpp core/app/single_instance.h
     core/math/mixed_content.cpp core/math/mixed_content.h
     core/math/typesetter.cpp core/math/typesetter.h
     core/math/svg_render.cpp core/math/svg_render.h

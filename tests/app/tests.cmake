@@ -1,0 +1,5 @@
+zorvane_add_test(tst_single_instance SOURCES app/tst_single_instance.cpp)
+if(TARGET zorvane-cbt)
+    target_compile_definitions(tst_single_instance PRIVATE ZORVANE_APP_EXE="$<TARGET_FILE:zorvane-cbt>")
+    add_dependencies(tst_single_instance zorvane-cbt)
+endif()
