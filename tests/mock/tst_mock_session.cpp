@@ -301,6 +301,19 @@ private slots:
         QVERIFY(Navigator::instance()->entries().back().args.value("results").toList().isEmpty());
     }
 
+    void clockFollowsTimeNotTicks()
+    {
+        m_server->on("GET", "/api/paper/11", {200, {}, {}, true});
+        UTMEMockSessionScreenState session;
+        session.setPlan(planOf("UTME", {{"English", 30, 11, std::nullopt}}));
+        session.start();
+        // The interface thread is busy for three seconds: no tick runs.
+        QThread::sleep(3);
+        session.tick();
+        QVERIFY2(session.globalRemaining() <= 1800 - 3, qPrintable(QString::number(session.globalRemaining())));
+        session.detach();
+    }
+
     void loadFailureShowsError()
     {
         m_server->onJson("GET", "/api/paper/11", 500, R"({"message":"down"})");

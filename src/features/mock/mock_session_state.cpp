@@ -140,6 +140,9 @@ void UTMEMockSessionScreenState::start()
 void UTMEMockSessionScreenState::startGlobalTimer()
 {
     m_globalTimer.stop();
+    m_globalBase = m_globalRemaining;
+    m_manualTicks = 0;
+    m_globalClock.start();
     if (m_timerEnabled)
         m_globalTimer.start();
 }
@@ -148,9 +151,17 @@ void UTMEMockSessionScreenState::tick()
 {
     if (!m_shown || m_finished)
         return;
+    // Time comes from a monotonic clock, so ticks dropped by a busy interface
+    // thread do not lengthen the mock; without the timer (tests) a tick is a second.
+    if (!m_timerEnabled)
+        ++m_manualTicks;
     if (m_globalRemaining > 0) {
-        --m_globalRemaining;
-        emit clockChanged();
+        const qint64 elapsed = (m_timerEnabled && m_globalClock.isValid() ? m_globalClock.elapsed() / 1000 : 0) + m_manualTicks;
+        const qint64 now = qMax<qint64>(0, m_globalBase - elapsed);
+        if (now != m_globalRemaining) {
+            m_globalRemaining = now;
+            emit clockChanged();
+        }
         return;
     }
     m_globalTimer.stop();

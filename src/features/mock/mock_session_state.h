@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -95,6 +96,9 @@ private:
     qint64 m_globalRemaining = 0;
     qint64 m_subjectStartRemaining = 0;
     QTimer m_globalTimer;
+    QElapsedTimer m_globalClock;
+    qint64 m_globalBase = 0;
+    qint64 m_manualTicks = 0;
     bool m_timerEnabled = true;
     bool m_started = false;
     bool m_finished = false;
