@@ -6,4 +6,8 @@ if(TARGET zorvane-service)
     zorvane_add_test(tst_mock_e2e QML SOURCES mock/tst_mock_e2e.cpp)
     target_compile_definitions(tst_mock_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
     add_dependencies(tst_mock_e2e zorvane-service)
+    # A cut mock and a revision: the device, the service, a fresh sign-in and mastery agree.
+    zorvane_add_test(tst_sitting_scores_e2e QML SOURCES mock/tst_sitting_scores_e2e.cpp)
+    target_compile_definitions(tst_sitting_scores_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
+    add_dependencies(tst_sitting_scores_e2e zorvane-service)
 endif()
