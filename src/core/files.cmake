@@ -5,6 +5,7 @@ list(APPEND ZORVANE_SOURCES
     core/services/api_exception.cpp core/services/api_exception.h
     core/services/api_service.cpp core/services/api_service.h
     core/services/service_link.cpp core/services/service_link.h
+    core/services/paper_image_store.cpp core/services/paper_image_store.h
     core/services/preferences.cpp core/services/preferences.h
     core/services/token_store.cpp core/services/token_store.h
     core/services/attempt_api.cpp

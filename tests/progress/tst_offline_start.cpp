@@ -1,5 +1,6 @@
 // The offline day against the real stand-in service on a fixed port: the
-// student signed in and downloaded a paper; the service goes away; the app
+// student signed in and downloaded a paper with its figures; the service goes
+// away; the figures still show; the app
 // starts on the last known profile with the offline banner and the count of
 // waiting submissions; the service comes back, the banner goes and the
 // waiting submission reaches the service.
@@ -9,6 +10,9 @@
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/services/paper_cache_store.h"
+#include "core/services/paper_image_store.h"
+#include "core/widgets/image_tile_state.h"
+#include "core/widgets/question_card_state.h"
 #include "core/services/preferences.h"
 #include "core/services/service_link.h"
 #include "core/services/submission_outbox.h"
@@ -62,8 +66,21 @@ private slots:
         const qint64 userId = *AppSession::userId();
         const std::vector<PaperPtr> papers = await(ApiService::fetchSubPapers("Physics", "UTME"));
         QVERIFY(!papers.empty());
-        const PaperPtr paper = await(ApiService::fetchPaper(papers.front()->id));
-        await(ApiService::fetchPaperAssets(paper->id));
+        // A paper with figures.
+        PaperPtr paper;
+        std::vector<Json> assets;
+        for (const PaperPtr &row : papers) {
+            assets = await(ApiService::fetchPaperAssets(row->id));
+            if (!assets.empty()) {
+                paper = await(ApiService::fetchPaper(row->id));
+                break;
+            }
+        }
+        QVERIFY(paper);
+        const PaperImageStore::Progress images = await(PaperImageStore::download(paper->id, assets));
+        QVERIFY(images.done > 0);
+        QCOMPARE(images.done, images.total);
+        QCOMPARE(PaperImageStore::storedBytes(paper->id), images.bytes);
         const qint64 attemptId = await(ApiService::startAttempt(paper->id));
         const QString token = *await(TokenStore::read());
 
@@ -97,6 +114,15 @@ private slots:
         // The downloaded catalogue still answers.
         QCOMPARE(await(ApiService::fetchPaper(paper->id))->id, paper->id);
         QCOMPARE(await(TokenStore::read()), std::optional<QString>(token));
+        // Every figure shows from the device, under whatever origin the app now has.
+        for (const Json &asset : assets) {
+            ImageTileState tile;
+            tile.setUrl(QuestionCardState::imageAddress(asset));
+            tile.start();
+            QTRY_VERIFY(tile.status() != ImageTileState::Loading);
+            QCOMPARE(tile.status(), ImageTileState::Loaded);
+            QVERIFY(tile.imageWidth() > 0);
+        }
         test::shoot(m_window, "offline-banner", true, 500);
 
         // The service answers again: the banner goes, the submission is delivered.

@@ -2,6 +2,7 @@
 
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
+#include "core/services/paper_image_store.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -51,7 +52,10 @@ QCoro::Task<void> ImageTileState::fetchTask()
     m_started = true;
     QPointer<ImageTileState> guard(this);
     const QString url = m_url;
-    const std::optional<QByteArray> bytes = co_await fetchBytes(url);
+    // A downloaded paper's figure comes from the device, with or without the service.
+    std::optional<QByteArray> bytes = PaperImageStore::read(url);
+    if (!bytes)
+        bytes = co_await fetchBytes(url);
     if (!guard)
         co_return;
     if (!bytes) {

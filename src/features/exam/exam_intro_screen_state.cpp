@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
+#include "core/services/paper_image_store.h"
 #include "core/widgets/notices.h"
 
 #include <QPointer>
@@ -73,9 +74,10 @@ QCoro::Task<void> ExamIntroScreenState::download()
     const qint64 id = m_paper.id();
     std::optional<QString> failure;
     try {
-        // Both write the device cache as they go.
+        // Both write the device cache as they go; then every figure the paper uses.
         co_await ApiService::fetchPaper(id);
-        co_await ApiService::fetchPaperAssets(id);
+        const std::vector<Json> assets = co_await ApiService::fetchPaperAssets(id);
+        co_await PaperImageStore::download(id, assets);
     } catch (const std::exception &e) {
         failure = displayText(e);
     }
