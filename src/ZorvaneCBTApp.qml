@@ -50,6 +50,7 @@ ApplicationWindow {
         "utmeMockSummary": "features/mock/UTMEMockSummaryScreen.qml",
         "postUtmeMockSetup": "features/mock/PostUTMEMockSetupScreen.qml",
         "postUtmeUniversities": "features/mock/PostUtmeUniversityScreen.qml",
+        "downloads": "features/settings/DownloadsScreen.qml",
         "cardPreview": "core/widgets/CardPreview.qml"
     })
 

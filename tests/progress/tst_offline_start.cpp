@@ -133,6 +133,30 @@ private slots:
         for (const Json &row : await(ApiService::studentAttempts()))
             delivered |= json::readInt(json::at(row, "attempt_id"), 0) == attemptId;
         QVERIFY(delivered);
+        m_paperId = paper->id;
+    }
+
+    // Settings > Downloads lists the paper with its size; removing it takes
+    // its document and figures off the device.
+    void downloadsPageListsAndRemoves()
+    {
+        QVERIFY(m_window && m_paperId);
+        const qint64 figures = PaperImageStore::storedBytes(m_paperId);
+        QVERIFY(figures > 0);
+        click(find("settingsTabButton"));
+        QTRY_VERIFY(find("downloadsTile") && find("downloadsTile")->isVisible());
+        click(find("downloadsTile"));
+        QTRY_VERIFY(find("downloadsScreen"));
+        QTRY_VERIFY(find("download_" + QString::number(m_paperId)));
+        QVERIFY(textOf("downloadsTotal").startsWith("1 paper · "));
+        QQuickItem *row = find("download_" + QString::number(m_paperId));
+        QTest::qWait(400); // the push transition
+        test::shoot(m_window, "downloads", true, 500);
+        click(findItem(row, "removeDownload"));
+        QTRY_COMPARE(textOf("downloadsTotal"), QString("No papers are downloaded yet."));
+        QCOMPARE(PaperCacheStore::readPaper(m_paperId), std::optional<Json>());
+        QVERIFY(PaperImageStore::imagesOf(m_paperId).isEmpty());
+        QCOMPARE(PaperImageStore::storedBytes(m_paperId), qint64(0));
     }
 
 private:
@@ -157,6 +181,12 @@ private:
         }
     }
     QQuickItem *find(const QString &name) { return m_window ? findItem(m_window->contentItem(), name) : nullptr; }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
     QString textOf(const QString &name)
     {
         QQuickItem *item = find(name);
@@ -166,6 +196,7 @@ private:
     test::TestEnv m_env;
     QProcess m_service;
     quint16 m_port = 0;
+    qint64 m_paperId = 0;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 };

@@ -148,6 +148,14 @@ Page {
 
             SectionHeading { text: "App" }
             SettingsTile {
+                objectName: "downloadsTile"
+                width: parent.width
+                text: "Downloads"
+                subtitle: "Papers kept for offline use"
+                iconName: "offline_pin"
+                onClicked: Navigator.push("downloads")
+            }
+            SettingsTile {
                 objectName: "themeTile"
                 width: parent.width
                 text: "Dark Mode"
