@@ -138,8 +138,10 @@ private slots:
         QTest::addColumn<QColor>("colour");
         const QColor green(0xFF4CAF50u), red(0xFFF44336u), grey(0xFF9E9E9Eu);
         QTest::newRow("exactly 50 is red") << "50" << "50" << red;
-        QTest::newRow("50.5 is green and shows 50") << "50.5" << "50" << green;
-        QTest::newRow("67.5 shows 67") << "67.5" << "67" << green;
+        // Rounded like every percentage shown, never cut: 29 of 50 (57.99999…) is 58.
+        QTest::newRow("50.5 is green and shows 51") << "50.5" << "51" << green;
+        QTest::newRow("67.5 shows 68") << "67.5" << "68" << green;
+        QTest::newRow("29 of 50 shows 58") << "57.99999999999999" << "58" << green;
         QTest::newRow("0") << "0.0" << "0" << red;
         QTest::newRow("text percent") << R"("90")" << "—" << grey;
         QTest::newRow("null percent") << "null" << "—" << grey;

@@ -77,7 +77,8 @@ private slots:
     {
         QTest::addColumn<double>("fraction");
         QTest::addColumn<QString>("text");
-        QTest::newRow("67.9 drops its fraction") << 0.679 << "67% Mastery";
+        QTest::newRow("67.9 rounds to 68") << 0.679 << "68% Mastery";
+        QTest::newRow("58 is never shown as 57") << 0.58 << "58% Mastery";
         QTest::newRow("zero") << 0.0 << "0% Mastery";
         QTest::newRow("whole") << 1.0 << "100% Mastery";
         QTest::newRow("not yet") << -1.0 << "Fetching data...";
@@ -164,7 +165,7 @@ private slots:
         QTRY_VERIFY(!state.refreshing());
 
         QCOMPARE(state.fraction("Mathematics"), std::optional<double>(0.679));
-        QCOMPARE(cardFor(state, "Mathematics").value("masteryText").toString(), QString("67% Mastery"));
+        QCOMPARE(cardFor(state, "Mathematics").value("masteryText").toString(), QString("68% Mastery"));
         QCOMPARE(cardFor(state, "Physics").value("masteryText").toString(), QString("0% Mastery"));     // no key
         QCOMPARE(cardFor(state, "Chemistry").value("masteryText").toString(), QString("0% Mastery"));   // text count
         QCOMPARE(cardFor(state, "Government").value("masteryText").toString(), QString("0% Mastery"));  // 500
