@@ -218,7 +218,8 @@ private slots:
         QCOMPARE(test::await(TokenStore::read()), std::nullopt);
     }
 
-    void settingsOfflineOffersRetryNotLogout()
+    // A student whose account cannot be loaded can still retry, and still leave.
+    void settingsFailureOffersRetryAndLogout()
     {
         test::await(TokenStore::save("tok"));
         m_server->onJson("GET", "/api/me", 500, "<html>");
@@ -226,11 +227,12 @@ private slots:
         QTRY_VERIFY(find("appShell"));
         click(find("settingsTabButton"));
         QTRY_VERIFY(find("retryButton") && find("retryButton")->isVisible());
-        QVERIFY(!find("logoutTile")->isVisible());
+        QVERIFY(find("logoutTile")->isVisible());
         shoot("settings-failed");
         m_server->onJson("GET", "/api/me", 200, R"({"id": 7})");
         click(find("retryButton"));
-        QTRY_VERIFY(find("logoutTile")->isVisible());
+        QTRY_VERIFY(!find("accountCard")->isVisible());
+        QVERIFY(find("logoutTile")->isVisible());
         Q_UNUSED(w);
     }
 
