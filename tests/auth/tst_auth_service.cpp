@@ -67,15 +67,16 @@ private slots:
         QCOMPARE(Navigator::instance()->routes(), QStringList({"shell"}));
     }
 
-    void signInReplacesHistoryWithServiceRecords()
+    void signInMergesServiceRecordsIntoHistory()
     {
-        // Something stale on the device, under the demo user's key, that the sync must replace.
+        // An entry only the device holds, under the demo user's key: the sync keeps it.
         const std::string token = m_service.signIn("demo@zorvane.test", "demo-pass-2026");
         QVERIFY(!token.empty());
         const Reply me = m_service.get("/api/me", token);
         const qint64 id = zorvane::json::readInt(me.body["id"], -1);
         QVERIFY(id > 0);
-        AttemptHistoryStore::add(Json{{"attempt_id", "stale"}, {"percent", 1.0}}, id);
+        const Json deviceOnly{{"attempt_id", "device-only"}, {"percent", 1.0}};
+        AttemptHistoryStore::add(deviceOnly, id);
 
         const Reply rows = m_service.get("/api/student/attempts?limit=200", token);
         QCOMPARE(rows.status, 200);
@@ -88,12 +89,14 @@ private slots:
 
         const std::vector<Json> local = AttemptHistoryStore::readAll(id);
         const Json &data = rows.body["data"];
-        QCOMPARE(local.size(), data.size());
-        // Newest received last ends first: the local list is the service's in reverse.
-        for (size_t i = 0; i < local.size(); ++i) {
+        QCOMPARE(local.size(), data.size() + 1);
+        // Newest first by time of record: the service's rows (sent oldest
+        // first) in reverse, then the undated device entry.
+        for (size_t i = 0; i < data.size(); ++i) {
             const Json &row = data[data.size() - 1 - i];
             QCOMPARE(local[i], AttemptHistoryStore::entryFromRow(row));
         }
+        QCOMPARE(local.back(), deviceOnly);
     }
 
 private:
