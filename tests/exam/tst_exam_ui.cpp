@@ -3,6 +3,7 @@
 #include "core/models/paper_ref.h"
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
+#include "core/services/preferences.h"
 #include "core/theme/theme_controller.h"
 #include "features/exam/session/exam_screen_state.h"
 #include "support/app_window.h"
@@ -16,6 +17,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <sqlite3.h>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -62,7 +64,8 @@ private slots:
         QVERIFY(w);
         ExamScreenState *state = examState(w);
         QVERIFY(state);
-        QTRY_VERIFY(state->running() || state->attemptId() == std::nullopt);
+        // The scripted service starts no attempt; the countdown runs all the same.
+        QTRY_VERIFY(state->running());
         QCOMPARE(state->currentIndex(), 0);
         QTest::keyClick(w, Qt::Key_B);
         QCOMPARE(state->selectedLetter(), QString("B"));
@@ -107,8 +110,64 @@ private slots:
         QVERIFY(w);
         ExamScreenState *state = examState(w);
         QVERIFY(state->isTheoryPaper());
-        QVERIFY(!state->currentTheoryKeys().isEmpty());
+        const QStringList keys = state->currentTheoryKeys();
+        QVERIFY(!keys.isEmpty());
+        QTRY_VERIFY(state->running());
+        QQuickItem *field = findItem(w->contentItem(), "theoryAnswer_" + keys.first());
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
+        for (const char c : QByteArray("pythagoras gives 5"))
+            QTest::keyClick(w, c);
+        QCOMPARE(state->theoryAnswer(keys.first()), QString("pythagoras gives 5"));
+        // Letters typed in a field are text, not CBT keys: nothing moved.
+        QCOMPARE(state->currentIndex(), 0);
         shoot(w, "exam-theory");
+    }
+
+    void paletteCellJumpsToItsQuestion()
+    {
+        QQuickWindow *w = open("utme-physics-2021.json");
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QTRY_VERIFY(state->running());
+        QTest::keyClick(w, Qt::Key_C); // question 1 answered
+        clickOn(w, findItem(w->contentItem(), "paletteButton"));
+        QObject *sheet = findObject(w, "paletteSheet");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        shoot(w, "exam-palette", false);
+        QQuickItem *cell = findItem(w->contentItem(), "paletteCell4");
+        QVERIFY(cell);
+        clickOn(w, cell);
+        QTRY_COMPARE(state->currentIndex(), 4);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        // The grid rings the question on screen.
+        QVERIFY(state->palette().at(4).toMap().value("current").toBool());
+        QVERIFY(!state->palette().at(0).toMap().value("current").toBool());
+    }
+
+    void storeThatFailsShowsTheBanner()
+    {
+        QQuickWindow *w = open("utme-physics-2021.json");
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QTRY_VERIFY(state->running());
+        QQuickItem *banner = findItem(w->contentItem(), "saveErrorBanner");
+        QVERIFY(banner);
+        QVERIFY(!banner->isVisible());
+        // Another writer holds the store, as a second copy of the app mid-write would.
+        sqlite3 *other = nullptr;
+        sqlite3_open(QFile::encodeName(Preferences::path()).constData(), &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs(key, kind, value) VALUES('held', 0, '1');", nullptr, nullptr, nullptr);
+        QTest::keyClick(w, Qt::Key_B);
+        QCOMPARE(state->selectedLetter(), QString("B"));
+        QTRY_VERIFY(banner->isVisible());
+        shoot(w, "exam-not-saved");
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_VERIFY(!banner->isVisible());
     }
 
 private:
@@ -125,8 +184,24 @@ private:
         Navigator::instance()->pushAndRemoveAll("exam", {{"paper", QVariant::fromValue(m_paper)}});
         if (!QTest::qWaitFor([&] { return findItem(w->contentItem(), "examScreen") != nullptr; }, 10000))
             return nullptr;
-        findItem(w->contentItem(), "examScreen")->forceActiveFocus();
+        QQuickItem *screen = findItem(w->contentItem(), "examScreen");
+        // Clicks land where the screen is once the stack's transition is over.
+        if (!QTest::qWaitFor([&] { return qFuzzyIsNull(screen->mapToScene(QPointF(0, 0)).x()); }, 5000))
+            return nullptr;
+        screen->forceActiveFocus();
         return w;
+    }
+    static void clickOn(QQuickWindow *w, QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    static QObject *findObject(QQuickWindow *w, const char *name)
+    {
+        // A sheet is a child of its screen, not of the window.
+        QQuickItem *screen = findItem(w->contentItem(), "examScreen");
+        return screen ? screen->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
     }
     static ExamScreenState *examState(QQuickWindow *w)
     {

@@ -1,5 +1,7 @@
 #include "theme_controller.h"
 
+#include <cstdio>
+
 #include "core/services/preferences.h"
 
 #include <QCoreApplication>
@@ -78,15 +80,26 @@ QString ThemeController::textOf(Mode mode)
 
 void ThemeController::load()
 {
-    const QString stored = Preferences::getString(kThemeKey).value_or(QStringLiteral("light"));
+    QString stored = QStringLiteral("light");
+    try {
+        stored = Preferences::getString(kThemeKey).value_or(stored);
+    } catch (const std::exception &e) {
+        // A store that cannot be read costs the student their theme, not the app.
+        fprintf(stderr, "Theme not read: %s\n", e.what());
+    }
     setCurrentMode(modeFromText(stored));
 }
 
 void ThemeController::setMode(Mode mode)
 {
-    // The interface switches first; the write follows.
+    // The interface switches first; the write follows, and a failed write only
+    // means the choice is not remembered.
     setCurrentMode(mode);
-    Preferences::setString(kThemeKey, textOf(mode));
+    try {
+        Preferences::setString(kThemeKey, textOf(mode));
+    } catch (const std::exception &e) {
+        fprintf(stderr, "Theme not saved: %s\n", e.what());
+    }
 }
 
 void ThemeController::setModeByName(const QString &name)

@@ -2,6 +2,8 @@
 
 #include "core/services/preferences.h"
 
+#include <cstdio>
+
 namespace zorvane {
 
 namespace {
@@ -10,12 +12,22 @@ const QString kDoneKey = QStringLiteral("onboarding_done_v1");
 
 bool OnboardingScreen::isDone()
 {
-    return Preferences::getBool(kDoneKey).value_or(false);
+    try {
+        return Preferences::getBool(kDoneKey).value_or(false);
+    } catch (const std::exception &e) {
+        fprintf(stderr, "First-run flag not read: %s\n", e.what());
+        return false;
+    }
 }
 
 void OnboardingScreen::markDone()
 {
-    Preferences::setBool(kDoneKey, true);
+    try {
+        Preferences::setBool(kDoneKey, true);
+    } catch (const std::exception &e) {
+        // The introduction shows again next time; nothing else is lost.
+        fprintf(stderr, "First-run flag not saved: %s\n", e.what());
+    }
 }
 
 } // namespace zorvane

@@ -75,6 +75,7 @@ Page {
             }
             Item { Layout.fillWidth: true }
             IconButton {
+                objectName: "paletteButton"
                 glyph: "apps"
                 Accessible.name: "Question palette"
                 enabled: examState.hasQuestions
@@ -183,6 +184,7 @@ Page {
                             color: ZorvaneTheme.onSurface
                         }
                         TextArea {
+                            objectName: "theoryAnswer_" + modelData
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(110, implicitHeight)
                             wrapMode: TextEdit.Wrap

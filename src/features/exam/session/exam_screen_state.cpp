@@ -107,7 +107,9 @@ void ExamScreenState::setShownOptionKeys(const QStringList &keys)
     if (m_shownOptionKeys == keys)
         return;
     m_shownOptionKeys = keys;
-    emit currentChanged();
+    // Its own signal: the card's keys follow the question on screen, so telling
+    // the view the question changed would feed the card back to itself.
+    emit shownOptionKeysChanged();
 }
 
 ExamScope ExamScreenState::scope()

@@ -30,7 +30,7 @@ class ExamScreenState : public QObject
     // "practice", "mock" or "revision": each keeps its own saved exam.
     Q_PROPERTY(QString sitting READ sitting WRITE setSitting NOTIFY paperChanged)
     // The option letters the card draws for the question on screen; only these keys choose.
-    Q_PROPERTY(QStringList shownOptionKeys READ shownOptionKeys WRITE setShownOptionKeys NOTIFY currentChanged)
+    Q_PROPERTY(QStringList shownOptionKeys READ shownOptionKeys WRITE setShownOptionKeys NOTIFY shownOptionKeysChanged)
     Q_PROPERTY(bool hasQuestions READ hasQuestions NOTIFY paperChanged)
     Q_PROPERTY(bool isTheoryPaper READ isTheoryPaper NOTIFY paperChanged)
     Q_PROPERTY(int questionCount READ questionCount NOTIFY paperChanged)
@@ -163,6 +163,7 @@ signals:
     void headerChanged();
     void dialogChanged();
     void saveErrorChanged();
+    void shownOptionKeysChanged();
     // With embedded set, the view's holder takes these instead of navigation.
     void completed(const QVariantList &answers, int timeSpentSeconds, const QVariant &attemptId);
     void quitRequested(const QString &examBody);
