@@ -125,7 +125,45 @@ private slots:
         QCOMPARE(notice->property("text").toString(), QStringLiteral("Failed to load exam paper"));
     }
 
+    // The sheet closes once a university is chosen, and a drag up from the
+    // bottom edge of a later screen does not pull it back over that screen.
+    void universitySheetClosesAndStaysWithItsButton()
+    {
+        QQuickWindow *window = load();
+        QVERIFY(window);
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll(QStringLiteral("practice"));
+        QTRY_VERIFY(visible(window, "examChoice_POST-UTME"));
+        click(window, find(window, "examChoice_POST-UTME"));
+        QTRY_VERIFY(visible(window, "universityPicker"));
+        QObject *sheet = find(window, "practiceHubScreen")->findChild<QObject *>(QStringLiteral("universitySheet"));
+        QVERIFY(sheet);
+        click(window, find(window, "universityPicker"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *choice = nullptr;
+        QTRY_VERIFY((choice = find(window, "university_0")) && choice->isVisible());
+        test::shoot(window, QStringLiteral("practice-hub-sheet-open"), false);
+        click(window, choice);
+        QTRY_COMPARE(nav->routes(), (QStringList{"practice", "postUtmeMockSetup"}));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        test::shoot(window, QStringLiteral("practice-hub-sheet-closed-after-choice"));
+
+        const int x = window->width() / 2;
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x, window->height() - 2));
+        for (int y = window->height() - 10; y > window->height() / 3; y -= 20)
+            QTest::mouseMove(window, QPoint(x, y), 10);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x, window->height() / 3));
+        QTest::qWait(400);
+        QVERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(sheet->property("position").toReal(), 0.0);
+    }
+
 private:
+    static void click(QQuickWindow *window, QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
     QQuickWindow *load()
     {
         return test::openAppWindow(m_engine);

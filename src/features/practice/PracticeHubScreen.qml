@@ -93,6 +93,7 @@ Page {
                         model: screenState.examChoices
                         Rectangle {
                             id: tile
+                            objectName: "examChoice_" + modelData.name
                             readonly property bool selected: screenState.selectedExam === modelData.name
                             width: (choices.width - 3 * choices.spacing) / 4
                             height: 96
@@ -181,6 +182,7 @@ Page {
                         }
                     }
                     MouseArea {
+                        objectName: "universityPicker"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: sheet.open()
@@ -406,6 +408,9 @@ Page {
         id: sheet
         objectName: "universitySheet"
         edge: Qt.BottomEdge
+        // A drawer that reacts to edge drags would open from the bottom of
+        // every screen the hub stays under, an exam included.
+        interactive: false
         width: hub.width
         height: Math.min(hub.height * 0.7, 520)
         Material.theme: Material.Light
@@ -459,7 +464,11 @@ Page {
                     delegate: ItemDelegate {
                         width: ListView.view.width
                         height: 56
-                        onClicked: screenState.chooseUniversity(modelData)
+                        objectName: "university_" + index
+                        onClicked: {
+                            sheet.close()
+                            screenState.chooseUniversity(modelData)
+                        }
                         Accessible.name: modelData
                         contentItem: RowLayout {
                             spacing: 12
@@ -477,6 +486,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData
+                                textFormat: Text.PlainText
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
                                 color: hub.ink
