@@ -84,8 +84,8 @@ int Paper::calculateScore(const AnswerMap &answers) const
                                       QStringLiteral("D"), QStringLiteral("E")};
     int correct = 0;
     for (const Json &record : questions) {
-        const std::optional<qint64> number = questionNumber(record);
-        const QString *chosen = number ? answers.find(*number) : nullptr;
+        // A number that does not read as an integer counts as 0, as the score has always read it.
+        const QString *chosen = answers.find(questionNumber(record).value_or(0));
         if (!chosen || !scorable.contains(*chosen))
             continue;
         const Json &answer = json::at(record, "answer");
