@@ -18,7 +18,13 @@ private slots:
         QTest::addColumn<std::vector<ContentPart>>("parts");
         QTest::newRow("dollar and paren") << R"(Find $x$ if \(x^2=4\))"
                                           << std::vector<P>{{P::Text, "Find "}, {P::Math, "$x$"}, {P::Text, " if "}, {P::Math, R"(\(x^2=4\))"}};
-        QTest::newRow("double dollars are not display") << "$$x$$" << std::vector<P>{{P::Math, "$$"}, {P::Text, "x"}, {P::Math, "$$"}};
+        QTest::newRow("double dollars") << "$$x$$" << std::vector<P>{{P::Math, "$$x$$"}};
+        QTest::newRow("double dollars amid text") << "so $$a+b$$ then $c$"
+                                                   << std::vector<P>{{P::Text, "so "}, {P::Math, "$$a+b$$"}, {P::Text, " then "}, {P::Math, "$c$"}};
+        QTest::newRow("double dollars across lines") << "$$a\\
+b$$" << std::vector<P>{{P::Math, "$$a\\
+b$$"}};
+        QTest::newRow("empty double dollars") << "$$" << std::vector<P>{{P::Math, "$$"}};
         QTest::newRow("lone dollar stays text") << "costs $5 only" << std::vector<P>{{P::Text, "costs $5 only"}};
         QTest::newRow("brackets across lines") << "A\\[a \\\\\n b\\]B" << std::vector<P>{{P::Text, "A"}, {P::Math, "\\[a \\\\\n b\\]"}, {P::Text, "B"}};
         QTest::newRow("shortest runs") << R"(\(a\) and \(b\))" << std::vector<P>{{P::Math, R"(\(a\))"}, {P::Text, " and "}, {P::Math, R"(\(b\))"}};
@@ -42,6 +48,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("dollars") << "$x$" << "x";
+        QTest::newRow("double dollars") << "$$x$$" << "x";
         QTest::newRow("paren") << R"(\(x^2=4\))" << "x^2=4";
         QTest::newRow("bracket keeps line break") << R"(\[a \\ b\])" << R"(a \\ b)";
         QTest::newRow("inner dollar too") << R"(\(a$b\))" << "ab";

@@ -224,7 +224,7 @@ private slots:
         QTest::newRow("inline") << R"(Find $x$ if \(x^2=4\))" << 2 << 0 << 1;
         QTest::newRow("broken formula") << R"(Solve \(\frac{1}{\) now)" << 1 << 1 << 1;
         QTest::newRow("display takes its own line") << R"(Hence \[a \\ b\] so)" << 1 << 0 << 3;
-        QTest::newRow("empty double dollars") << "$$x$$" << 0 << 0 << 1;
+        QTest::newRow("double dollars typeset") << R"(Hence $$x^2$$ so)" << 1 << 0 << 1;
     }
     void mixedTextLaysOutAndReportsErrors()
     {

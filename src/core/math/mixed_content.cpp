@@ -6,7 +6,7 @@ namespace zorvane::math {
 
 std::vector<ContentPart> splitMixedContent(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"((\\\(.*?\\\)|\\\[.*?\\\]|\$.*?\$))"),
+    static const QRegularExpression pattern(QStringLiteral(R"((\\\(.*?\\\)|\\\[.*?\\\]|\$\$.+?\$\$|\$.*?\$))"),
                                             QRegularExpression::DotMatchesEverythingOption);
     std::vector<ContentPart> parts;
     qsizetype last = 0;

@@ -15,8 +15,8 @@ struct ContentPart
     bool operator==(const ContentPart &o) const { return kind == o.kind && value == o.value; }
 };
 
-// Shortest runs from \( to \), \[ to \] or $ to $, left to right. A lone $
-// stays text; $$x$$ gives two empty math runs around the text x.
+// Shortest runs from \( to \), \[ to \], $$ to $$ or $ to $, left to right.
+// A lone $ stays text.
 std::vector<ContentPart> splitMixedContent(const QString &text);
 // The math value without any of its delimiters.
 QString strip(const QString &mathValue);
