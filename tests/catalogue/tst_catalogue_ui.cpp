@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(sheet->property("position").toReal(), 0.0);
     }
 
+    void mockSetupCanBeLeftWhileSubjectsLoad()
+    {
+        ScriptedServer::Reply hang;
+        hang.hang = true;
+        m_server->on("GET", "/api/subjects/UTME", hang);
+        QQuickWindow *window = load();
+        QVERIFY(window);
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll(QStringLiteral("practice"));
+        nav->push(QStringLiteral("utmeMockSetup"));
+        QTRY_VERIFY(visible(window, "setupLoadingBack"));
+        QTest::qWait(400); // the push transition
+        click(window, find(window, "setupLoadingBack"));
+        QTRY_COMPARE(nav->routes(), QStringList{"practice"});
+    }
+
 private:
     static void click(QQuickWindow *window, QQuickItem *item)
     {

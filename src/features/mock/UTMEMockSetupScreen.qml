@@ -14,6 +14,15 @@ Page {
     UTMEMockSetupScreenState { id: setupState }
     Component.onCompleted: setupState.load()
 
+    // The layout with its own back button stays hidden until the subjects come.
+    IconButton {
+        objectName: "setupLoadingBack"
+        visible: setupState.subjectsLoading
+        x: 8; y: 8
+        glyph: "arrow_back"
+        onClicked: Navigator.pop()
+        Accessible.name: "Back"
+    }
     BusyIndicator {
         anchors.centerIn: parent
         running: setupState.subjectsLoading
