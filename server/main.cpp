@@ -22,8 +22,7 @@
 namespace {
 
 const char *kUsage =
-    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N]\n"
-    "       [--submit-reply-delay-ms N]\n";
+    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N] [--submit-reply-delay-ms N]\n";
 
 int fail(const std::string &reason) {
     std::cerr << "zorvane-service: " << reason << std::endl;
