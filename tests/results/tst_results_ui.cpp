@@ -137,6 +137,12 @@ private slots:
         QTest::keyClick(w, Qt::Key_Left);
         QCOMPARE(reviewState->reviewIndex(), 0);
         QCOMPARE(reviewState->isCorrect(), false);
+        // The card is shown whole: its last row lies inside it.
+        QQuickItem *reviewCard = findItem(review, "questionCard");
+        QQuickItem *reload = findItem(review, "reloadButton");
+        QVERIFY(reviewCard && reload);
+        QTRY_VERIFY2(reload->mapToItem(reviewCard, QPointF(0, reload->height())).y() <= reviewCard->height(),
+                     qPrintable(QString("card %1 high").arg(reviewCard->height())));
         QQuickItem *explain = findItem(review, "explainButton");
         QVERIFY(explain);
         QMetaObject::invokeMethod(explain, "clicked");
@@ -144,6 +150,14 @@ private slots:
         QVERIFY(sheet);
         auto *panel = sheet->property("panelState").value<AiExplanationPanelState *>();
         QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *preview = findItem(w->contentItem(), "questionPreview");
+        QVERIFY(preview);
+        QQuickItem *previewCard = findItem(preview, "questionCard");
+        QVERIFY(previewCard);
+        QTRY_VERIFY(findItem(previewCard, "reloadButton"));
+        QQuickItem *previewReload = findItem(previewCard, "reloadButton");
+        QTRY_VERIFY2(previewReload->mapToItem(previewCard, QPointF(0, previewReload->height())).y() <= previewCard->height(),
+                     qPrintable(QString("preview %1 high").arg(previewCard->height())));
         QTRY_VERIFY_WITH_TIMEOUT(panel->hasExplanation(), 10000);
         bool mathLine = false;
         for (const QVariant &l : panel->lines())
@@ -157,6 +171,7 @@ private slots:
         QTest::keyClick(w, Qt::Key_Right); // the keys work again once the sheet is gone
         QCOMPARE(reviewState->reviewIndex(), 1);
         shoot(w, "review", false);
+        shoot(w, "review-card-whole");
 
         // Revision of the question's topic: a fresh timed exam of its questions.
         reviewState->practiceTopic();

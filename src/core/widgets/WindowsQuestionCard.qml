@@ -27,6 +27,9 @@ Item {
     objectName: "questionCard"
     implicitWidth: 1000
     implicitHeight: 600
+    // The height that shows the whole card without scrolling, for pages that
+    // scroll themselves.
+    readonly property real wholeHeight: panelLoader.item ? panelLoader.item.contentHeight : implicitHeight
 
     QuestionCardState {
         id: cardState

@@ -118,9 +118,12 @@ Popup {
                 spacing: 14
 
                 // The question for context, dimmed and deaf to the pointer.
+                // As tall as the whole question: the preview takes no pointer, so
+                // only the sheet's own scrolling can reach what a fixed height would hide.
                 Rectangle {
+                    objectName: "questionPreview"
                     Layout.fillWidth: true
-                    implicitHeight: 260
+                    implicitHeight: panelState.assetsLoading ? 120 : previewCard.wholeHeight + 8
                     radius: 14
                     color: ZorvaneTheme.card
                     border.color: Qt.rgba(0x6A / 255, 0x11 / 255, 0xCB / 255, 0.15)
@@ -138,6 +141,7 @@ Popup {
                         enabled: false
                         visible: !panelState.assetsLoading
                         QuestionCard {
+                            id: previewCard
                             anchors.fill: parent
                             question: sheet.question
                             selected: sheet.selected

@@ -91,7 +91,7 @@ Page {
                     id: card
                     visible: !reviewState.assetsLoading
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(360, Math.min(560, page.height * 0.55))
+                    Layout.preferredHeight: wholeHeight
                     question: reviewState.currentQuestion
                     selected: reviewState.chosen
                     paperId: page.paper ? page.paper.id : 0
