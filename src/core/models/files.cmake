@@ -4,6 +4,7 @@ list(APPEND ZORVANE_SOURCES
     core/models/exam_info.cpp core/models/exam_info.h
     core/models/percent.h
     core/services/paper_cache_store.cpp core/services/paper_cache_store.h
+    core/services/paper_download.cpp core/services/paper_download.h
     core/services/paper_asset_store.cpp core/services/paper_asset_store.h)
 list(APPEND ZORVANE_QML_SOURCES
     core/models/paper_ref.h

@@ -221,9 +221,9 @@ Page {
                 objectName: "downloadButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 50
-                enabled: !screenState.downloading
+                enabled: !screenState.downloading && !screenState.offline
                 flat: true
-                text: screenState.downloading ? "Downloading…" : "Download for offline"
+                text: screenState.downloadLabel
                 background: Rectangle {
                     radius: 16
                     color: "transparent"
@@ -244,10 +244,10 @@ Page {
                         Label {
                             visible: !screenState.downloading
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "download"
+                            text: screenState.offline ? "cloud_off" : "download"
                             font.family: ZorvaneTheme.iconFontFamily
                             font.pixelSize: 20
-                            color: page.violet
+                            color: download.enabled ? page.violet : ZorvaneTheme.muted
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter

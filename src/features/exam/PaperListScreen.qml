@@ -18,6 +18,14 @@ Page {
         subject: page.subject
     }
     Component.onCompleted: screenState.load()
+    // Back from a paper's intro, where it may have been downloaded.
+    StackView.onActivated: screenState.refreshMarks()
+
+    DownloadAllState {
+        id: downloadAll
+        onPaperSaved: screenState.refreshMarks()
+        onFinished: screenState.refreshMarks()
+    }
 
     readonly property bool hasBar: screenState.status === PaperListScreenState.Ready || screenState.status === PaperListScreenState.Empty
     // Service text shown inside styled text must not be read as markup.
@@ -107,11 +115,102 @@ Page {
         model: screenState.status === PaperListScreenState.Ready ? screenState.papers : []
         ScrollBar.vertical: ScrollBar {}
 
+        header: Item {
+            width: list.width
+            height: screenState.status === PaperListScreenState.Ready ? downloadPanel.height + 12 : 0
+            visible: height > 0
+            Rectangle {
+                id: downloadPanel
+                objectName: "downloadAllPanel"
+                x: page.cardX
+                width: page.cardWidth
+                height: panelColumn.implicitHeight + 24
+                radius: 16
+                color: ZorvaneTheme.card
+                border.color: ZorvaneTheme.outline
+                border.width: 1
+                ColumnLayout {
+                    id: panelColumn
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                    spacing: 8
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Button {
+                            id: downloadAllButton
+                            objectName: "downloadAllButton"
+                            Layout.fillWidth: true
+                            enabled: downloadAll.canStart
+                            flat: true
+                            text: downloadAll.buttonText
+                            icon.source: ""
+                            contentItem: Row {
+                                spacing: 8
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: downloadAll.offline && !downloadAll.running ? "cloud_off" : "download_for_offline"
+                                    font.family: ZorvaneTheme.iconFontFamily
+                                    font.pixelSize: 20
+                                    color: downloadAllButton.enabled ? ZorvaneTheme.brandViolet : ZorvaneTheme.muted
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: downloadAllButton.text
+                                    font.pixelSize: 15
+                                    font.weight: Font.DemiBold
+                                    color: downloadAllButton.enabled ? ZorvaneTheme.brandViolet : ZorvaneTheme.muted
+                                }
+                            }
+                            onClicked: downloadAll.start(screenState.paperIds)
+                            Accessible.name: text
+                        }
+                        Button {
+                            objectName: "downloadAllCancel"
+                            visible: downloadAll.running
+                            flat: true
+                            text: "Cancel"
+                            onClicked: downloadAll.cancel()
+                            Accessible.name: text
+                        }
+                    }
+                    ProgressBar {
+                        objectName: "downloadAllProgress"
+                        visible: downloadAll.running
+                        Layout.fillWidth: true
+                        from: 0; to: 1
+                        value: downloadAll.fraction
+                        Material.accent: ZorvaneTheme.brandViolet
+                        Accessible.name: downloadAll.progressText
+                    }
+                    Label {
+                        objectName: "downloadAllProgressText"
+                        visible: downloadAll.running
+                        Layout.fillWidth: true
+                        text: downloadAll.progressText
+                        color: ZorvaneTheme.muted
+                        font.pixelSize: 13
+                        Accessible.name: text
+                    }
+                    Label {
+                        objectName: "downloadAllResult"
+                        visible: !downloadAll.running && text !== ""
+                        Layout.fillWidth: true
+                        text: downloadAll.resultText
+                        wrapMode: Text.Wrap
+                        color: downloadAll.failed > 0 ? ZorvaneTheme.error : ZorvaneTheme.muted
+                        font.pixelSize: 13
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+
         delegate: Item {
             width: list.width
             height: card.height
             Rectangle {
                 id: card
+                objectName: "paperCard_" + modelData.id
                 readonly property color yearColor: modelData.yearColor
                 x: page.cardX
                 width: page.cardWidth
@@ -142,6 +241,34 @@ Page {
                     }
                     Row {
                         spacing: 8
+                        Rectangle {
+                            objectName: "downloadedMark_" + modelData.id
+                            visible: screenState.downloadedIds.indexOf(modelData.id) >= 0
+                            height: 26
+                            width: markRow.implicitWidth + 16
+                            radius: 8
+                            color: Qt.rgba(ZorvaneTheme.brandViolet.r, ZorvaneTheme.brandViolet.g, ZorvaneTheme.brandViolet.b, ZorvaneTheme.dark ? 0.30 : 0.12)
+                            Accessible.name: "Downloaded"
+                            Row {
+                                id: markRow
+                                anchors.centerIn: parent
+                                spacing: 4
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "offline_pin"
+                                    font.family: ZorvaneTheme.iconFontFamily
+                                    font.pixelSize: 15
+                                    color: ZorvaneTheme.dark ? "white" : ZorvaneTheme.brandViolet
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Downloaded"
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: ZorvaneTheme.dark ? "white" : ZorvaneTheme.brandViolet
+                                }
+                            }
+                        }
                         Repeater {
                             model: modelData.tags
                             Rectangle {

@@ -3,14 +3,34 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
-#include "core/services/paper_image_store.h"
+#include "core/services/paper_download.h"
+#include "core/services/service_link.h"
 #include "core/widgets/notices.h"
 
 #include <QPointer>
 
 namespace zorvane {
 
-ExamIntroScreenState::ExamIntroScreenState(QObject *parent) : QObject(parent) {}
+ExamIntroScreenState::ExamIntroScreenState(QObject *parent) : QObject(parent)
+{
+    connect(ServiceLink::instance(), &ServiceLink::offlineChanged, this, [this] {
+        emit offlineChanged();
+        emit downloadLabelChanged();
+    });
+    connect(this, &ExamIntroScreenState::downloadingChanged, this, &ExamIntroScreenState::downloadLabelChanged);
+}
+
+bool ExamIntroScreenState::offline() const
+{
+    return ServiceLink::offline();
+}
+
+QString ExamIntroScreenState::downloadLabel() const
+{
+    if (m_downloading)
+        return QStringLiteral("Downloading…");
+    return offline() ? QStringLiteral("Needs a connection") : QStringLiteral("Download for offline");
+}
 
 void ExamIntroScreenState::setPaper(const PaperRef &paper)
 {
@@ -69,15 +89,16 @@ QCoro::Task<void> ExamIntroScreenState::download()
 {
     if (m_downloading || !m_paper.valid())
         co_return;
+    if (offline()) {
+        Notices::instance()->show(QStringLiteral("Needs a connection"), 4000);
+        co_return;
+    }
     QPointer<ExamIntroScreenState> guard(this);
     setDownloading(true);
     const qint64 id = m_paper.id();
     std::optional<QString> failure;
     try {
-        // Both write the device cache as they go; then every figure the paper uses.
-        co_await ApiService::fetchPaper(id);
-        const std::vector<Json> assets = co_await ApiService::fetchPaperAssets(id);
-        co_await PaperImageStore::download(id, assets);
+        co_await PaperDownload::download(id);
     } catch (const std::exception &e) {
         failure = displayText(e);
     }

@@ -23,6 +23,10 @@ class ExamIntroScreenState : public QObject
     Q_PROPERTY(QString modeLine READ modeLine NOTIFY mockModeChanged)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY mockModeChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
+    // While the service does not answer, downloading would only copy the cache
+    // onto itself; the button says so instead.
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    Q_PROPERTY(QString downloadLabel READ downloadLabel NOTIFY downloadLabelChanged)
 
 public:
     explicit ExamIntroScreenState(QObject *parent = nullptr);
@@ -40,6 +44,8 @@ public:
     QString modeLine() const;
     QString startLabel() const;
     bool downloading() const { return m_downloading; }
+    bool offline() const;
+    QString downloadLabel() const;
 
     Q_INVOKABLE void downloadForOffline();
     QCoro::Task<void> download();
@@ -50,6 +56,8 @@ signals:
     void paperChanged();
     void mockModeChanged();
     void downloadingChanged();
+    void offlineChanged();
+    void downloadLabelChanged();
 
 private:
     void setDownloading(bool on);

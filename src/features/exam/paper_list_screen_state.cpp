@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_exception.h"
 #include "core/services/api_service.h"
+#include "core/services/paper_download.h"
 
 #include <QPointer>
 
@@ -78,6 +79,7 @@ QCoro::Task<void> PaperListScreenState::fetch()
             m_papers << row;
         }
         m_status = m_papers.isEmpty() ? Empty : Ready;
+        refreshMarks();
     } catch (const std::exception &e) {
         if (!guard || generation != m_generation)
             co_return;
@@ -85,6 +87,28 @@ QCoro::Task<void> PaperListScreenState::fetch()
         m_status = Failed;
     }
     emit changed();
+}
+
+QVariantList PaperListScreenState::paperIds() const
+{
+    QVariantList ids;
+    for (const QVariant &row : m_papers)
+        ids << row.toMap().value(QStringLiteral("id"));
+    return ids;
+}
+
+void PaperListScreenState::refreshMarks()
+{
+    QVariantList ids;
+    for (const QVariant &row : m_papers) {
+        const QVariant id = row.toMap().value(QStringLiteral("id"));
+        if (PaperDownload::isDownloaded(id.toLongLong()))
+            ids << id;
+    }
+    if (ids == m_downloadedIds)
+        return;
+    m_downloadedIds = ids;
+    emit marksChanged();
 }
 
 void PaperListScreenState::openPaper(qint64 paperId)

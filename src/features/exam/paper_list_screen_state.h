@@ -19,6 +19,11 @@ class PaperListScreenState : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList papers READ papers NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY argsChanged)
+    // The listed papers' ids in order, for "Download all papers".
+    Q_PROPERTY(QVariantList paperIds READ paperIds NOTIFY changed)
+    // Ids of the listed papers whose document is in the device cache. Apart
+    // from the rows, so a new mark does not rebuild the list under the reader.
+    Q_PROPERTY(QVariantList downloadedIds READ downloadedIds NOTIFY marksChanged)
 
 public:
     enum Status { Loading, Failed, Empty, Ready };
@@ -34,6 +39,12 @@ public:
     QString errorText() const { return m_errorText; }
     QVariantList papers() const { return m_papers; }
     QString emptyText() const;
+    QVariantList paperIds() const;
+    QVariantList downloadedIds() const { return m_downloadedIds; }
+
+    // Each row's "downloaded" mark follows the device cache: read again when
+    // the list is shown again and after a download.
+    Q_INVOKABLE void refreshMarks();
 
     // Starts a request for the list; "Try Again" starts a new one.
     Q_INVOKABLE void load();
@@ -46,6 +57,7 @@ public:
 signals:
     void argsChanged();
     void changed();
+    void marksChanged();
 
 private:
     QString m_examBody;
@@ -53,6 +65,7 @@ private:
     Status m_status = Loading;
     QString m_errorText;
     QVariantList m_papers;
+    QVariantList m_downloadedIds;
     int m_generation = 0;
 };
 

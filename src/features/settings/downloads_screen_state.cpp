@@ -2,6 +2,7 @@
 
 #include "core/models/paper.h"
 #include "core/services/paper_cache_store.h"
+#include "core/services/paper_download.h"
 #include "core/services/paper_image_store.h"
 #include "core/services/preferences.h"
 
@@ -14,11 +15,7 @@ DownloadsScreenState::DownloadsScreenState(QObject *parent) : QObject(parent)
 
 QString DownloadsScreenState::sizeText(qint64 bytes)
 {
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 KB").arg(QString::number(double(bytes) / 1024.0, 'f', bytes < 10 * 1024 ? 1 : 0));
-    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1));
+    return PaperDownload::sizeText(bytes);
 }
 
 QString DownloadsScreenState::totalText() const
