@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QQmlEngine>
 
@@ -136,13 +134,12 @@ void ThemeController::watchDesktopPreference()
         return; // no desktop to ask: light
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        QDBusPendingReply<QVariant> reply = *w;
-        if (!reply.isError())
-            setSystemPrefersDark(prefersDark(reply.value()));
-        w->deleteLater();
-    });
+    // Asked and answered before returning: the first frame is drawn in the
+    // desktop's scheme instead of light and then switching. A portal that does
+    // not answer in half a second costs that half second once, at start.
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        setSystemPrefersDark(prefersDark(reply.arguments().constFirst()));
     bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                 SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
 }
