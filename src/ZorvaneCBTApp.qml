@@ -100,6 +100,7 @@ ApplicationWindow {
                 objectName: "startupErrorText"
                 width: parent.width
                 text: window.startupError
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: ZorvaneTheme.error

@@ -1,3 +1,4 @@
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
@@ -39,7 +40,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         ThemeController::instance()->setMode(ThemeController::Light);

@@ -2,6 +2,7 @@
 // refuses, ends the session one way: token gone, sign-in screen with the
 // notice, history and outbox kept. Against a scripted service.
 #include "support/app_window.h"
+#include "support/qml_warnings.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
 #include "core/navigation/navigator.h"
@@ -102,6 +103,7 @@ private slots:
     }
     void init()
     {
+        test::failOnQmlWarnings();
         QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         ServiceLink::resetForTest();

@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
 #include "core/services/token_store.h"
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
@@ -35,7 +36,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         QVERIFY(test::startScriptedService(m_env, m_server));
         test::await(TokenStore::save(QStringLiteral("tok")));
         m_server->onJson("GET", "/api/subjects/UTME", 200, R"(["Physics","Mathematics"])");
@@ -129,6 +130,8 @@ private slots:
     // bottom edge of a later screen does not pull it back over that screen.
     void universitySheetClosesAndStaysWithItsButton()
     {
+        // Markup in a name from the service is shown as written, not obeyed.
+        m_server->onJson("GET", "/api/post-utme/patterns", 200, R"({"<font size=7>UNIZOR</font>":{}})");
         QQuickWindow *window = load();
         QVERIFY(window);
         Navigator *nav = Navigator::instance();
@@ -142,6 +145,11 @@ private slots:
         QTRY_VERIFY(sheet->property("opened").toBool());
         QQuickItem *choice = nullptr;
         QTRY_VERIFY((choice = find(window, "university_0")) && choice->isVisible());
+        QQuickItem *name = findItem(choice, QStringLiteral("universityName"));
+        QVERIFY(name);
+        QVERIFY2(name->property("contentHeight").toReal() < 2 * name->property("font").value<QFont>().pixelSize(),
+                 qPrintable(QString::number(name->property("contentHeight").toReal())));
+        QVERIFY(name->property("contentWidth").toReal() > 150);
         test::shoot(window, QStringLiteral("practice-hub-sheet-open"), false);
         click(window, choice);
         QTRY_COMPARE(nav->routes(), (QStringList{"practice", "postUtmeMockSetup"}));

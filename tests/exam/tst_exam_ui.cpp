@@ -6,6 +6,7 @@
 #include "core/services/preferences.h"
 #include "core/theme/theme_controller.h"
 #include "features/exam/session/exam_screen_state.h"
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/scripted_server.h"
 #include "support/qml_find.h"
@@ -39,7 +40,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         QVERIFY(test::startScriptedService(m_env, m_server));
     }
     void cleanup()

@@ -9,6 +9,7 @@
 #include "features/mock/mock_session_state.h"
 #include "features/mock/mock_setup_state.h"
 #include "features/mock/post_utme_university_screen_state.h"
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/demo_service.h"
@@ -62,7 +63,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         m_window = test::openAppWindow(m_engine);
         QVERIFY(m_window);
         Navigator::instance()->pushAndRemoveAll("shell");

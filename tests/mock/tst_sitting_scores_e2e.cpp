@@ -21,6 +21,7 @@
 #include "features/mock/mock_session_state.h"
 #include "features/results/exam_result_screen_state.h"
 #include "features/results/review_states.h"
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/demo_service.h"
@@ -126,7 +127,7 @@ private slots:
         m_window->resize(1000, 1400);
         Navigator::instance()->pushAndRemoveAll("shell");
     }
-    void init() { QTest::failOnWarning(QRegularExpression("qrc:/")); }
+    void init() { test::failOnQmlWarnings(); }
     void cleanupTestCase()
     {
         ThemeController::instance()->setMode(ThemeController::Light);

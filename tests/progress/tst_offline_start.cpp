@@ -5,6 +5,7 @@
 // waiting submissions; the service comes back, the banner goes and the
 // waiting submission reaches the service.
 #include "support/app_window.h"
+#include "support/qml_warnings.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
 #include "core/services/api_service.h"
@@ -41,6 +42,7 @@ class TstOfflineStart : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { test::failOnQmlWarnings(); }
     void initTestCase()
     {
         QQuickStyle::setStyle("Material");

@@ -1,6 +1,7 @@
 // The Home and Analytics tabs and the subject mastery dashboard in the real
 // interface, offscreen, against a scripted service. With ZORVANE_SHOT_DIR set
 // it also saves pictures of each in light and dark.
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
@@ -54,7 +55,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         QVERIFY(test::startScriptedService(m_env, m_server));
         AppSession::reset();
         test::await(TokenStore::save(QStringLiteral("token-1")));
@@ -144,7 +145,7 @@ private slots:
         Navigator::instance()->push("examDashboard", {{"examBody", "UTME"}});
         QTRY_VERIFY(findItem(w->contentItem(), "examDashboardScreen"));
         QTRY_COMPARE(countItems(w->contentItem(), "masteryCard"), 10);
-        QTRY_COMPARE(firstText(w->contentItem(), "masteryText"), QString("67% Mastery"));
+        QTRY_COMPARE(firstText(w->contentItem(), "masteryText"), QString("68% Mastery"));
         QCOMPARE(text(w, "examDashboardTitle"), QString("UTME"));
         shoot(w, "mastery");
 

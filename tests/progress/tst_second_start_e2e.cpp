@@ -4,6 +4,7 @@
 // service process on the same data folder and opens straight into the shell,
 // signed in, with the attempt in Analytics and at the service.
 #include "support/app_window.h"
+#include "support/qml_warnings.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
 #include "core/config/app_config.h"
@@ -35,6 +36,7 @@ class TstSecondStartE2e : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { test::failOnQmlWarnings(); }
     void initTestCase()
     {
         QQuickStyle::setStyle("Material");

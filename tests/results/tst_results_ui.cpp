@@ -17,6 +17,7 @@
 #include "features/results/review_states.h"
 #include "features/results/study_plan_screen_state.h"
 #include "features/results/theory_states.h"
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/demo_service.h"
@@ -55,7 +56,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
     }
     void cleanup()
     {

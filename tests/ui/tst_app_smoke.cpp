@@ -1,3 +1,4 @@
+#include "support/qml_warnings.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "core/app/app_setup.h"
@@ -35,7 +36,7 @@ private slots:
     void init()
     {
         // Any QML warning (a missing property, a failed binding) fails the test.
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         m_env = std::make_unique<test::TestEnv>();
     }
     void cleanup()

@@ -3,6 +3,7 @@
 #include "core/widgets/image_tile_state.h"
 #include "core/widgets/question_card_state.h"
 #include "features/shell/url_opener.h"
+#include "support/qml_warnings.h"
 #include "support/qml_find.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -83,7 +84,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         m_env = std::make_unique<test::TestEnv>();
         m_server.clearRequests();
         ApiService::setOrigin(m_server.origin());

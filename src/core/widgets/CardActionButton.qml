@@ -39,6 +39,7 @@ AbstractButton {
             }
             Label {
                 text: button.text
+                textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: button.ink

@@ -45,6 +45,7 @@ Item {
         Label {
             width: parent.width
             text: card.title
+            textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.Bold
             elide: Text.ElideRight
@@ -54,6 +55,7 @@ Item {
         Label {
             width: parent.width
             text: card.subtitle
+            textFormat: Text.PlainText
             font.pixelSize: 10
             elide: Text.ElideRight
             color: ZorvaneTheme.muted

@@ -84,6 +84,7 @@ AbstractButton {
                     Label {
                         id: keyLabel
                         text: row.key + ". "
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         color: row.chosen ? row.accent : row.ink

@@ -16,6 +16,7 @@ Page {
         Label {
             width: parent.width
             text: page.heading
+            textFormat: Text.PlainText
             font.pixelSize: 24
             font.weight: Font.Bold
             color: ZorvaneTheme.onSurface
@@ -25,6 +26,7 @@ Page {
         Label {
             width: parent.width
             text: page.detail
+            textFormat: Text.PlainText
             visible: text !== ""
             color: ZorvaneTheme.muted
             horizontalAlignment: Text.AlignHCenter

@@ -86,6 +86,7 @@ Item {
                     Label {
                         objectName: "questionNumber"
                         text: "Question " + cardState.numberText
+                        textFormat: Text.PlainText
                         font.pixelSize: 20
                         font.weight: Font.Bold
                         color: ZorvaneTheme.onSurface

@@ -107,6 +107,7 @@ Page {
                             objectName: "masteryPercent"
                             anchors.centerIn: parent
                             text: screenState.averageText
+                            textFormat: Text.PlainText
                             color: "white"
                             font.pixelSize: 28
                             font.weight: Font.Bold
@@ -198,6 +199,7 @@ Page {
                                 objectName: "weakestTopic"
                                 Layout.fillWidth: true
                                 text: screenState.weakestTopic
+                                textFormat: Text.PlainText
                                 color: ZorvaneTheme.onSurface
                                 font.pixelSize: 16
                                 font.weight: Font.Bold
@@ -237,6 +239,7 @@ Page {
                                         objectName: "attemptBadge"
                                         anchors.centerIn: parent
                                         text: modelData.badge
+                                        textFormat: Text.PlainText
                                         color: modelData.badgeColor
                                         font.pixelSize: 15
                                         font.weight: Font.Bold
@@ -248,6 +251,7 @@ Page {
                                     Label {
                                         Layout.fillWidth: true
                                         text: modelData.title
+                                        textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font.pixelSize: 15
                                         font.weight: Font.DemiBold
@@ -256,6 +260,7 @@ Page {
                                     Label {
                                         Layout.fillWidth: true
                                         text: modelData.subtitle
+                                        textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font.pixelSize: 13
                                         color: ZorvaneTheme.muted
@@ -312,6 +317,7 @@ Page {
         Label {
             anchors.centerIn: parent
             text: "Overall Mastery " + screenState.averageText
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 17
             font.weight: Font.Bold

@@ -15,6 +15,7 @@ Column {
 
     Label {
         text: field.label
+        textFormat: Text.PlainText
         color: ZorvaneTheme.darkText
         font.pixelSize: 14
         font.weight: Font.DemiBold

@@ -86,6 +86,7 @@ Page {
                     Label {
                         width: parent.width - noticeIcon.width - parent.spacing
                         text: page.notice
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: "#7C2D12"
                         font.pixelSize: 15
@@ -116,6 +117,7 @@ Page {
                 width: parent.width
                 visible: screenState.error !== ""
                 text: screenState.error
+                textFormat: Text.PlainText
                 color: "#D32F2F"
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap

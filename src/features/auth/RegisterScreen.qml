@@ -107,6 +107,7 @@ Page {
                 width: parent.width
                 visible: screenState.error !== ""
                 text: screenState.error
+                textFormat: Text.PlainText
                 color: "#D32F2F"
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap

@@ -44,6 +44,7 @@ Page {
             width: parent.width
             objectName: "dashboardFailureText"
             text: screenState.failureText
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 15
@@ -119,6 +120,7 @@ Page {
                         objectName: "greeting"
                         width: parent.width
                         text: screenState.greeting
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 28
                         font.weight: Font.ExtraBold
@@ -175,6 +177,7 @@ Page {
                                 objectName: "streakText"
                                 Layout.fillWidth: true
                                 text: screenState.streakText
+                                textFormat: Text.PlainText
                                 font.pixelSize: 17
                                 font.weight: Font.Bold
                                 color: ZorvaneTheme.onSurface
@@ -264,6 +267,7 @@ Page {
         Label {
             anchors.centerIn: parent
             text: screenState.greeting
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 18
             font.weight: Font.Bold

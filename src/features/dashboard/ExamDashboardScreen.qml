@@ -69,6 +69,7 @@ Page {
                         objectName: "examDashboardTitle"
                         width: parent.width
                         text: page.examBody
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 30
                         font.weight: Font.ExtraBold
@@ -170,6 +171,7 @@ Page {
                                 Label {
                                     Layout.fillWidth: true
                                     text: card.modelData.title
+                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: 16
                                     font.weight: Font.Bold
@@ -192,6 +194,7 @@ Page {
                                 Label {
                                     objectName: "masteryText"
                                     text: card.modelData.masteryText
+                                    textFormat: Text.PlainText
                                     font.pixelSize: 12
                                     font.weight: Font.DemiBold
                                     color: ZorvaneTheme.muted
@@ -234,6 +237,7 @@ Page {
             width: parent.width - 140
             horizontalAlignment: Text.AlignHCenter
             text: page.examBody
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: "white"
             font.pixelSize: 18

@@ -30,6 +30,7 @@ Item {
                 objectName: "statLabel"
                 width: parent.width
                 text: box.label
+                textFormat: Text.PlainText
                 color: box.color
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -39,6 +40,7 @@ Item {
                 objectName: "statValue"
                 width: parent.width
                 text: box.value
+                textFormat: Text.PlainText
                 color: ZorvaneTheme.onSurface
                 font.pixelSize: 22
                 font.weight: Font.Bold

@@ -46,6 +46,7 @@ Item {
 
             Label {
                 text: layout.step1
+                textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.Bold
                 color: ZorvaneTheme.onSurface
@@ -81,6 +82,7 @@ Item {
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData
+                                textFormat: Text.PlainText
                                 font.pixelSize: 14
                                 font.weight: chip.chosen ? Font.Bold : Font.Normal
                                 color: chip.chosen ? layout.accent : ZorvaneTheme.onSurface
@@ -103,6 +105,7 @@ Item {
             Label {
                 visible: layout.showStep2
                 text: layout.step2
+                textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.Bold
                 color: ZorvaneTheme.onSurface
@@ -126,11 +129,12 @@ Item {
                             Rectangle {
                                 width: 36; height: 36; radius: 18
                                 color: Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.15)
-                                Label { anchors.centerIn: parent; text: modelData.initial; font.weight: Font.Bold; color: layout.accent }
+                                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData.initial; font.weight: Font.Bold; color: layout.accent }
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.subject
+                                textFormat: Text.PlainText
                                 font.pixelSize: 16
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
@@ -157,6 +161,7 @@ Item {
                                     Label {
                                         objectName: "minutes_" + modelData.subject
                                         text: modelData.minutes
+                                        textFormat: Text.PlainText
                                         font.pixelSize: 18
                                         font.weight: Font.Bold
                                         color: ZorvaneTheme.onSurface
@@ -184,7 +189,7 @@ Item {
                                     contentItem: Row {
                                         spacing: 6
                                         Label { text: "calendar_today"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 16; color: layout.accent; anchors.verticalCenter: parent.verticalCenter }
-                                        Label { text: modelData.yearText; font.weight: Font.Bold; color: layout.accent; anchors.verticalCenter: parent.verticalCenter }
+                                        Label { textFormat: Text.PlainText; text: modelData.yearText; font.weight: Font.Bold; color: layout.accent; anchors.verticalCenter: parent.verticalCenter }
                                     }
                                     onClicked: layout.chooseYear(modelData.subject)
                                     Accessible.name: "Select year for " + modelData.subject
@@ -242,6 +247,7 @@ Item {
                 visible: layout.barHeight > 120
                 width: parent.width
                 text: layout.headerKicker
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 12
                 font.letterSpacing: 3
@@ -252,6 +258,7 @@ Item {
                 objectName: "headerCount"
                 width: parent.width
                 text: layout.headerCount
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 20
                 font.weight: Font.Bold
@@ -268,6 +275,7 @@ Item {
                 objectName: "headerTotal"
                 width: parent.width
                 text: layout.headerTotal
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 13
                 horizontalAlignment: Text.AlignHCenter

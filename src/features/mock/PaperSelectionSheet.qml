@@ -59,6 +59,7 @@ Popup {
             id: title
             anchors { top: handle.bottom; topMargin: 14; horizontalCenter: parent.horizontalCenter }
             text: sheetState.title
+            textFormat: Text.PlainText
             font.pixelSize: 18
             font.weight: Font.Bold
             color: ZorvaneTheme.darkText
@@ -85,6 +86,7 @@ Popup {
             Label {
                 objectName: "paperSheetEmpty"
                 text: sheetState.emptyText
+                textFormat: Text.PlainText
                 color: "grey"
                 Accessible.name: text
             }
@@ -109,6 +111,7 @@ Popup {
                     Label {
                         anchors.centerIn: parent
                         text: modelData.year
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         color: sheet.accent

@@ -75,6 +75,7 @@ Page {
                         Label {
                             Layout.fillWidth: true
                             text: setupState.guidanceText
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: ZorvaneTheme.darkText
                             Accessible.name: text
@@ -96,7 +97,7 @@ Page {
                 implicitHeight: 22
                 radius: 11
                 color: "#EEEEEE"
-                Label { id: qsLabel; anchors.centerIn: parent; text: (qsLabel.parent.parent ? qsLabel.parent.parent.card.questions : 0) + " Qs"; font.pixelSize: 11; color: "#616161" }
+                Label { textFormat: Text.PlainText; id: qsLabel; anchors.centerIn: parent; text: (qsLabel.parent.parent ? qsLabel.parent.parent.card.questions : 0) + " Qs"; font.pixelSize: 11; color: "#616161" }
             }
         }
         onChooseYear: (subject) => sheet.openFor(subject)

@@ -126,6 +126,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: page.disclaimer
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: ZorvaneTheme.onSurface
@@ -153,6 +154,7 @@ Page {
                     Label {
                         width: parent.width
                         text: modelData.fullName
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         wrapMode: Text.Wrap
@@ -172,6 +174,7 @@ Page {
                             Label {
                                 width: parent.width - 24
                                 text: modelData[1]
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 13
                                 color: ZorvaneTheme.muted
@@ -238,6 +241,7 @@ Page {
             Label {
                 width: parent.width
                 text: page.disclaimer
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 10
                 elide: Text.ElideRight

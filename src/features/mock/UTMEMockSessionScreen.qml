@@ -38,6 +38,7 @@ Page {
                 objectName: "mockTitle"
                 width: parent.width
                 text: sessionState.titleLine
+                textFormat: Text.PlainText
                 font.pixelSize: 16
                 font.weight: Font.Bold
                 elide: Text.ElideRight
@@ -49,6 +50,7 @@ Page {
                 objectName: "mockClock"
                 width: parent.width
                 text: sessionState.clockLine
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
@@ -68,6 +70,7 @@ Page {
                 id: paceLabel
                 anchors.centerIn: parent
                 text: sessionState.paceText
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: sessionState.paceBehind ? "#C62828" : "#2E7D32"
@@ -129,7 +132,7 @@ Page {
             font.weight: Font.Bold
             color: ZorvaneTheme.onSurface
         }
-        Label { text: sessionState.errorMessage; wrapMode: Text.Wrap; color: ZorvaneTheme.onSurface; Accessible.name: text }
+        Label { textFormat: Text.PlainText; text: sessionState.errorMessage; wrapMode: Text.Wrap; color: ZorvaneTheme.onSurface; Accessible.name: text }
         footer: DialogButtonBox {
             background: null
             Button {

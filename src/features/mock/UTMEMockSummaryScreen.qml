@@ -52,8 +52,8 @@ Page {
                     anchors { left: parent.left; right: parent.right; margins: 16; verticalCenter: parent.verticalCenter }
                     spacing: 6
                     Label { text: "Overall"; font.pixelSize: 18; font.weight: Font.Bold; color: ZorvaneTheme.darkText }
-                    Label { objectName: "reportAverage"; text: summaryState.averageText; font.pixelSize: 15; color: ZorvaneTheme.darkText; Accessible.name: text }
-                    Label { objectName: "reportTime"; text: summaryState.totalTimeText; font.pixelSize: 15; color: ZorvaneTheme.darkText; Accessible.name: text }
+                    Label { textFormat: Text.PlainText; objectName: "reportAverage"; text: summaryState.averageText; font.pixelSize: 15; color: ZorvaneTheme.darkText; Accessible.name: text }
+                    Label { textFormat: Text.PlainText; objectName: "reportTime"; text: summaryState.totalTimeText; font.pixelSize: 15; color: ZorvaneTheme.darkText; Accessible.name: text }
                 }
             }
             Label {
@@ -75,12 +75,13 @@ Page {
                     Column {
                         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                         spacing: 4
-                        Label { text: modelData.subject; font.pixelSize: 16; font.weight: Font.DemiBold; color: ZorvaneTheme.darkText }
-                        Label { text: modelData.scoreLine; font.pixelSize: 13; color: "#757575" }
+                        Label { textFormat: Text.PlainText; text: modelData.subject; font.pixelSize: 16; font.weight: Font.DemiBold; color: ZorvaneTheme.darkText }
+                        Label { textFormat: Text.PlainText; text: modelData.scoreLine; font.pixelSize: 13; color: "#757575" }
                     }
                     Label {
                         anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                         text: modelData.percentText
+                        textFormat: Text.PlainText
                         font.pixelSize: 18
                         font.weight: Font.Bold
                         color: ZorvaneTheme.darkText

@@ -96,6 +96,7 @@ Page {
                     Label {
                         width: parent.width
                         text: onboardPage.modelData.title
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         font.pixelSize: 30
@@ -107,6 +108,7 @@ Page {
                     Label {
                         width: parent.width
                         text: onboardPage.modelData.text
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         font.pixelSize: 16

@@ -129,6 +129,7 @@ Page {
                                 Label {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: modelData.name
+                                    textFormat: Text.PlainText
                                     font.pixelSize: tile.width < 96 ? 11 : 13
                                     font.weight: tile.selected ? Font.Bold : Font.DemiBold
                                     color: tile.selected ? modelData.color : hub.ink
@@ -261,6 +262,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: mock.utme ? "UTME Mock Exam (4 Subjects)" : "Post-UTME Mock"
+                                textFormat: Text.PlainText
                                 color: "white"
                                 font.pixelSize: 17
                                 font.weight: Font.Bold
@@ -270,6 +272,7 @@ Page {
                                 Layout.fillWidth: true
                                 text: mock.utme ? "Pick subjects • set minutes • cumulative timer"
                                                 : "Simulate specific school patterns & timing"
+                                textFormat: Text.PlainText
                                 color: Qt.rgba(1, 1, 1, 0.9)
                                 font.pixelSize: 13
                                 elide: Text.ElideRight
@@ -297,6 +300,7 @@ Page {
                     objectName: "subjectHeading"
                     topPadding: 4
                     text: screenState.subjectHeading
+                    textFormat: Text.PlainText
                     font.pixelSize: 19
                     font.weight: Font.Bold
                     color: hub.ink
@@ -318,6 +322,7 @@ Page {
                     width: parent.width
                     visible: text !== ""
                     text: screenState.subjectsMessage
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     topPadding: 24
                     bottomPadding: 24
@@ -353,6 +358,7 @@ Page {
                                 Label {
                                     Layout.fillWidth: true
                                     text: modelData
+                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     font.pixelSize: 15
@@ -485,6 +491,7 @@ Page {
                             }
                             Label {
                                 Layout.fillWidth: true
+                                objectName: "universityName"
                                 text: modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: 15

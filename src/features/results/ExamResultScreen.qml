@@ -62,6 +62,7 @@ Page {
                 objectName: "correctLine"
                 Layout.alignment: Qt.AlignHCenter
                 text: resultState.correctLine
+                textFormat: Text.PlainText
                 color: ZorvaneTheme.muted
                 font.weight: Font.Bold
                 font.pixelSize: 15
@@ -86,6 +87,7 @@ Page {
                     }
                     Label {
                         text: resultState.badgeWord
+                        textFormat: Text.PlainText
                         font.weight: Font.Bold
                         font.letterSpacing: 1
                         color: resultState.badgeColor
@@ -98,6 +100,7 @@ Page {
                 visible: resultState.error !== ""
                 Layout.fillWidth: true
                 text: resultState.error
+                textFormat: Text.PlainText
                 color: ZorvaneTheme.error
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -137,6 +140,7 @@ Page {
                                 objectName: "statValue"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: modelData.value
+                                textFormat: Text.PlainText
                                 font.pixelSize: 20
                                 font.weight: Font.Bold
                                 color: ZorvaneTheme.onSurface
@@ -144,6 +148,7 @@ Page {
                             Label {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: modelData.label
+                                textFormat: Text.PlainText
                                 font.pixelSize: 12
                                 color: ZorvaneTheme.muted
                             }
@@ -190,6 +195,7 @@ Page {
                         Label {
                             objectName: "topicLine"
                             text: modelData.line
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             color: modelData.color
                         }

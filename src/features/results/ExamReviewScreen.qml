@@ -72,6 +72,7 @@ Page {
                         Label {
                             objectName: "statusText"
                             text: reviewState.isCorrect ? "Correct" : "Wrong"
+                            textFormat: Text.PlainText
                             font.weight: Font.Bold
                             font.pixelSize: 16
                             color: page.statusColor
@@ -217,8 +218,8 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 16
-            Label { text: label; color: ZorvaneTheme.muted; Layout.fillWidth: true }
-            Label { objectName: "answerValue"; text: value; font.weight: Font.Bold; font.pixelSize: 16; color: ZorvaneTheme.onSurface }
+            Label { textFormat: Text.PlainText; text: label; color: ZorvaneTheme.muted; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; objectName: "answerValue"; text: value; font.weight: Font.Bold; font.pixelSize: 16; color: ZorvaneTheme.onSurface }
         }
     }
 

@@ -26,6 +26,7 @@ ToolBar {
             objectName: "screenTitle"
             Layout.fillWidth: true
             text: bar.title
+            textFormat: Text.PlainText
             font.pixelSize: 18
             font.weight: Font.Bold
             color: ZorvaneTheme.onSurface

@@ -44,6 +44,7 @@ Item {
             id: figure
             objectName: "ringFigure"
             text: ring.rounded
+            textFormat: Text.PlainText
             font.pixelSize: 28
             font.weight: Font.Bold
             color: ZorvaneTheme.onSurface

@@ -76,6 +76,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: entry.modelData.topic
+                                textFormat: Text.PlainText
                                 font.pixelSize: 16
                                 font.weight: Font.DemiBold
                                 color: ZorvaneTheme.onSurface
@@ -84,6 +85,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: entry.modelData.action
+                                textFormat: Text.PlainText
                                 font.pixelSize: 13
                                 color: ZorvaneTheme.muted
                                 wrapMode: Text.Wrap

@@ -61,12 +61,13 @@ Page {
                         objectName: "scoreLine"
                         Layout.alignment: Qt.AlignHCenter
                         text: theoryState.scoreLine
+                        textFormat: Text.PlainText
                         font.pixelSize: 32
                         font.weight: Font.Bold
                         color: ZorvaneTheme.dark ? ZorvaneTheme.primary : "#6A11CB"
                     }
-                    Label { objectName: "percentLine"; Layout.alignment: Qt.AlignHCenter; text: theoryState.percentLine; font.pixelSize: 18; color: ZorvaneTheme.onSurface }
-                    Label { objectName: "partsLine"; Layout.alignment: Qt.AlignHCenter; text: theoryState.partsLine; color: ZorvaneTheme.muted }
+                    Label { textFormat: Text.PlainText; objectName: "percentLine"; Layout.alignment: Qt.AlignHCenter; text: theoryState.percentLine; font.pixelSize: 18; color: ZorvaneTheme.onSurface }
+                    Label { textFormat: Text.PlainText; objectName: "partsLine"; Layout.alignment: Qt.AlignHCenter; text: theoryState.partsLine; color: ZorvaneTheme.muted }
                 }
             }
             Rectangle {

@@ -55,6 +55,7 @@ Page {
                 objectName: "downloadsTotal"
                 x: (list.width - Math.min(640, list.width - 32)) / 2 + 6
                 text: screenState.totalText
+                textFormat: Text.PlainText
                 color: ZorvaneTheme.muted
                 font.pixelSize: 14
             }
@@ -63,6 +64,7 @@ Page {
                 x: (list.width - Math.min(640, list.width - 32)) / 2 + 6
                 width: Math.min(640, list.width - 32)
                 text: screenState.error
+                textFormat: Text.PlainText
                 color: ZorvaneTheme.error
                 wrapMode: Text.Wrap
             }
@@ -103,6 +105,7 @@ Page {
                 Label {
                     width: parent.width
                     text: row.modelData.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 16
                     font.weight: Font.Bold
@@ -111,6 +114,7 @@ Page {
                 Label {
                     width: parent.width
                     text: row.modelData.detail
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: ZorvaneTheme.muted
                 }
@@ -122,6 +126,7 @@ Page {
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.modelData.sizeText
+                textFormat: Text.PlainText
                 font.weight: Font.DemiBold
                 color: ZorvaneTheme.muted
             }

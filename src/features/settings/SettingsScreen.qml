@@ -109,6 +109,7 @@ Page {
                         width: parent.width
                         objectName: "accountErrorText"
                         text: screenState.accountError
+                        textFormat: Text.PlainText
                         color: ZorvaneTheme.muted
                         wrapMode: Text.Wrap
                     }
@@ -239,6 +240,7 @@ Page {
                         anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: option.text
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         font.weight: option.selected ? Font.DemiBold : Font.Normal
                         color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText
@@ -315,7 +317,7 @@ Page {
                 font.weight: Font.DemiBold
                 Accessible.name: text
                 Keys.onReturnPressed: clicked()
-                contentItem: Label { text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText }
+                contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText }
                 background: Rectangle {
                     radius: 14
                     color: parent.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent"
@@ -333,7 +335,7 @@ Page {
                 font.weight: Font.DemiBold
                 Accessible.name: text
                 Keys.onReturnPressed: clicked()
-                contentItem: Label { text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: "white" }
+                contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: "white" }
                 background: Rectangle {
                     radius: 14
                     color: parent.down ? "#1E2130" : (ZorvaneTheme.dark ? "#454A60" : ZorvaneTheme.darkText)

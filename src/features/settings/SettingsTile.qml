@@ -52,6 +52,7 @@ AbstractButton {
             Label {
                 width: parent.width
                 text: tile.text
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 16
                 font.weight: Font.Bold
@@ -60,6 +61,7 @@ AbstractButton {
             Label {
                 width: parent.width
                 text: tile.subtitle
+                textFormat: Text.PlainText
                 visible: text !== ""
                 elide: Text.ElideRight
                 font.pixelSize: 13

@@ -53,6 +53,7 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - bannerIcon.width - waitingBadge.width - retryButton.width - 3 * parent.spacing
                 text: connection.text
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -72,6 +73,7 @@ Page {
                     objectName: "waitingText"
                     anchors.centerIn: parent
                     text: connection.waitingText
+                    textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: ZorvaneTheme.dark ? "#FFE0B2" : "#7C2D12"
@@ -185,6 +187,7 @@ Page {
                             anchors.top: indicator.bottom
                             anchors.topMargin: 6
                             text: tab.text
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: tab.selected ? Font.Bold : Font.Normal
                             color: tab.selected ? tab.selectedInk : "#8A94A6"

@@ -36,6 +36,7 @@ Button {
             anchors.centerIn: parent
             visible: !button.busy
             text: button.text
+            textFormat: Text.PlainText
             font: button.font
             color: button.ink
         }

@@ -36,6 +36,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, bar.width - 40)
         text: bar.text
+        textFormat: Text.PlainText
         color: "white"
         wrapMode: Text.Wrap
         font.pixelSize: 14

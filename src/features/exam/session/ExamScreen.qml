@@ -154,6 +154,7 @@ Page {
                 Label {
                     objectName: "headerLine"
                     text: examState.headerLine
+                    textFormat: Text.PlainText
                     color: ZorvaneTheme.muted
                     font.pixelSize: 12
                     font.weight: Font.Bold
@@ -180,6 +181,7 @@ Page {
                         spacing: 6
                         Label {
                             text: "Answer " + modelData
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             color: ZorvaneTheme.onSurface
                         }
@@ -229,6 +231,7 @@ Page {
                 Item { Layout.fillWidth: true }
                 Label {
                     text: examState.answeredCount + " of " + examState.questionCount + " answered"
+                    textFormat: Text.PlainText
                     color: ZorvaneTheme.muted
                     font.pixelSize: 13
                 }
@@ -289,6 +292,7 @@ Page {
                         Label {
                             anchors.centerIn: parent
                             text: modelData.label
+                            textFormat: Text.PlainText
                             font.weight: Font.Bold
                             color: modelData.answered ? "white" : "#424242"
                         }

@@ -31,6 +31,7 @@ Rectangle {
         Label {
             objectName: "timerText"
             text: badge.text
+            textFormat: Text.PlainText
             font.pixelSize: 16
             font.weight: Font.Bold
             color: badge.warning ? "#F44336" : "#6A11CB"
