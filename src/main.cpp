@@ -8,6 +8,7 @@
 #include "core/services/submission_outbox.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
+#include "core/app/log_file.h"
 #include "core/theme/theme_controller.h"
 #include "features/auth/session_end.h"
 #include "features/onboarding/onboarding_screen.h"
@@ -54,6 +55,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorvane CBT"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // QML faults are printed and carried past; kept in the data folder too, a
+    // student can send them with a report.
+    app::installLogFile(AppConfig::dataDirectory() + QStringLiteral("/zorvane.log"));
     app::loadFonts();
 
     // One app per data folder: a second start brings the first one's window forward.

@@ -13,6 +13,7 @@ list(APPEND ZORVANE_SOURCES
     core/services/submission_outbox.cpp core/services/submission_outbox.h
     core/session/app_session.cpp core/session/app_session.h
     core/app/app_setup.cpp core/app/app_setup.h
+    core/app/log_file.cpp core/app/log_file.h
     core/app/single_instance.cpp core/app/single_instance.h
     core/math/mixed_content.cpp core/math/mixed_content.h
     core/math/typesetter.cpp core/math/typesetter.h
