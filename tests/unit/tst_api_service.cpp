@@ -142,22 +142,35 @@ private slots:
     void missingTokenSendsNothing_data()
     {
         QTest::addColumn<QString>("stored"); // "<none>" for no token at all
-        QTest::newRow("no token") << "<none>";
-        QTest::newRow("empty token") << "";
+        QTest::addColumn<QString>("call");
+        for (const char *call : {"paper", "start", "review", "attempts"}) {
+            QTest::addRow("no token, %s", call) << "<none>" << call;
+            QTest::addRow("empty token, %s", call) << "" << call;
+        }
     }
+    // The service's own calls, each scripted to succeed if it were sent.
     void missingTokenSendsNothing()
     {
         QFETCH(QString, stored);
+        QFETCH(QString, call);
         if (stored != "<none>")
             test::await(TokenStore::save(stored));
-        m_server->onJson("GET", "/api/paper/1", 200, "{}");
-        auto fetch = []() -> QCoro::Task<void> {
-            const QUrl url = ApiService::apiUrl({QString("paper"), QString("1")});
-            HeaderMap h = co_await ApiService::authHeaders();
-            co_await ApiService::send(HttpMethod::Get, url, h);
+        m_server->onJson("GET", "/api/paper/1", 200, R"({"meta":{"id":1},"sections":[]})");
+        m_server->onJson("POST", "/api/papers/9/start", 200, R"({"attempt_id": 5})");
+        m_server->onJson("GET", "/api/attempts/5/review", 200, "{}");
+        m_server->onJson("GET", "/api/student/attempts", 200, R"({"data":[]})");
+        auto run = [](QString which) -> QCoro::Task<void> {
+            if (which == "paper")
+                co_await ApiService::fetchPaper(1);
+            else if (which == "start")
+                co_await ApiService::startAttempt(9);
+            else if (which == "review")
+                co_await ApiService::reviewAttempt(5);
+            else
+                co_await ApiService::studentAttempts();
         };
         try {
-            test::await(fetch());
+            test::await(run(call));
             QFAIL("an authorized request went out without a token");
         } catch (const std::exception &e) {
             QCOMPARE(displayText(e), QStringLiteral("No auth token found. Please login."));
