@@ -57,11 +57,13 @@ private slots:
         RegisterScreenState again;
         again.setAgreed(true);
         test::await(again.submitTask("Ngozi Eze", "08031234567", "ngozi@example.ng", "exam-grind-2026"));
-        QVERIFY(!again.error().isEmpty());
+        QCOMPARE(again.error(), QStringLiteral("The email has already been taken."));
+        QCOMPARE(Navigator::instance()->routes(), QStringList({"login"}));
 
         LoginScreenState login;
         test::await(login.loginTask("ngozi@example.ng", "wrong-password"));
-        QVERIFY(!login.error().isEmpty());
+        QCOMPARE(login.error(), QStringLiteral("Invalid email or password."));
+        QCOMPARE(test::await(TokenStore::read()), std::nullopt);
         test::await(login.loginTask("ngozi@example.ng", "exam-grind-2026"));
         QCOMPARE(login.error(), QString());
         QCOMPARE(Navigator::instance()->routes(), QStringList({"shell"}));
