@@ -4,6 +4,7 @@
 #include "core/models/paper_ref.h"
 #include "core/navigation/navigator.h"
 #include "core/services/attempt_history_store.h"
+#include "core/services/preferences.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "features/results/exam_result_screen_state.h"
@@ -214,7 +215,9 @@ private slots:
 
         const std::vector<Json> entries = AttemptHistoryStore::readAll(5);
         if (!signedIn) {
-            QVERIFY(entries.empty());
+            // Without an id the result is nobody's: no history under any user.
+            QCOMPARE(recorded.count(), 0);
+            QCOMPARE(Preferences::keysWithPrefix(AttemptHistoryStore::key(0).chopped(1)), QStringList());
             return;
         }
         QCOMPARE(entries.size(), size_t(1));
