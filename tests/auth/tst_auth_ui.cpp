@@ -159,6 +159,7 @@ private slots:
     {
         test::await(TokenStore::save("tok"));
         m_server->onJson("GET", "/api/me", 200, R"({"id": 7, "name": "Ada"})");
+        m_server->onJson("GET", "/api/subjects/UTME", 200, R"(["Physics","Mathematics"])");
         QQuickWindow *w = load(false);
         QTRY_VERIFY(find("appShell"));
         // Every tab exists from the start, and Settings loads while Home is shown.
@@ -172,6 +173,8 @@ private slots:
             return n;
         };
         QTRY_COMPARE(profileRequests(), 1);
+        QVERIFY(find("subjectGrid"));
+        QTRY_COMPARE(find("subjectGrid")->childItems().size(), 3); // two tiles and the repeater
         QVERIFY(find("homeTab")->isVisible());
         QVERIFY(!find("settingsTab")->isVisible());
         shoot("shell-home");
