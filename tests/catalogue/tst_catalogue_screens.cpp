@@ -113,6 +113,10 @@ private slots:
         state.load();
         QTRY_COMPARE(state.status(), PaperListScreenState::Ready);
         QCOMPARE(m_server->requestCount(), 3);
+        // The fresh answer is what the list shows, and the failure is gone.
+        QCOMPARE(state.papers().size(), 1);
+        QCOMPARE(state.papers().at(0).toMap().value("year").toLongLong(), qint64(2001));
+        QCOMPARE(state.errorText(), QString());
     }
 
     void listClosedWhileLoading()
