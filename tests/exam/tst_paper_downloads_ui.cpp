@@ -8,6 +8,7 @@
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/qml_find.h"
+#include "support/qml_warnings.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
@@ -57,7 +58,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression("qrc:/"));
+        test::failOnQmlWarnings();
         ServiceLink::resetForTest();
         QVERIFY(test::startScriptedService(m_env, m_server));
         test::await(TokenStore::save(QStringLiteral("tok")));
