@@ -5,7 +5,7 @@
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/services/preferences.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/app/log_file.h"

@@ -1,5 +1,5 @@
 #include "support/await.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/services/preferences.h"

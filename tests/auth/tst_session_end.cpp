@@ -9,7 +9,7 @@
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/services/service_link.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "core/theme/theme_controller.h"

@@ -1,4 +1,4 @@
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/services/paper_cache_store.h"

@@ -1,6 +1,6 @@
 #include "core/models/exam_info.h"
 #include "core/models/paper.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 
 #include <QtTest>
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include "core/services/api_service.h"
+#include "core/session/app_session.h"
 #include "core/services/token_store.h"
 #include "support/await.h"
 #include "support/demo_service.h"
@@ -199,7 +200,7 @@ private slots:
             TokenStore::setFilePath(dir.filePath("auth_token"));
             const QString email = QStringLiteral("crash.%1.%2.%3@example.ng").arg(seed).arg(replyDelayMs).arg(sitting);
             test::await(ApiService::registerAccount(email, "Crash Student", "a-long-pass-2026", "08030000000"));
-            test::await(ApiService::login(email, "a-long-pass-2026"));
+            test::await(AppSession::signIn(email, "a-long-pass-2026"));
 
             // The first run sits the paper and is killed after FINISH; later runs
             // resume and may be killed again, until one finishes clean.

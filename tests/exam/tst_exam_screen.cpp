@@ -3,7 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/exam_state_store.h"
 #include "core/services/preferences.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "features/exam/session/exam_screen_state.h"

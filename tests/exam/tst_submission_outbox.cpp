@@ -1,9 +1,9 @@
 // What the outbox does with each answer a service can give to a submission:
 // against the real stand-in service where it gives that answer, and a scripted
 // one for the failures it never gives.
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "support/await.h"
@@ -45,7 +45,7 @@ private slots:
         for (const char *who : {"outbox.one@example.ng", "outbox.two@example.ng"})
             await(ApiService::registerAccount(who, "Outbox Student", "a-long-pass-2026", "08030000000"));
         // The second student's attempt, which the first may not submit.
-        await(ApiService::login("outbox.two@example.ng", "a-long-pass-2026"));
+        await(AppSession::signIn("outbox.two@example.ng", "a-long-pass-2026"));
         m_foreignAttempt = await(ApiService::startAttempt(kPaper));
     }
     void init()
@@ -53,7 +53,7 @@ private slots:
         m_env = std::make_unique<test::TestEnv>();
         ApiService::setOrigin(m_origin);
         AppSession::reset();
-        await(ApiService::login("outbox.one@example.ng", "a-long-pass-2026"));
+        await(AppSession::signIn("outbox.one@example.ng", "a-long-pass-2026"));
         QVERIFY(AppSession::userId());
     }
     void cleanup()
@@ -110,7 +110,7 @@ private slots:
         }
         if (outcome == Outcome::SignInAgain) {
             QVERIFY(!entries.front().parked);
-            await(ApiService::login("outbox.one@example.ng", "a-long-pass-2026"));
+            await(AppSession::signIn("outbox.one@example.ng", "a-long-pass-2026"));
             QCOMPARE(await(SubmissionOutbox::flush()), 1); // signed in again, it goes
         }
         // The service's record: one more submission where the attempt was ours and new.

@@ -4,7 +4,7 @@
 #include "support/await.h"
 #include "core/models/mastery_report.h"
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/token_store.h"
 #include "features/dashboard/exam_dashboard_screen_state.h"

@@ -16,7 +16,7 @@
 #include "core/widgets/question_card_state.h"
 #include "core/services/preferences.h"
 #include "core/services/service_link.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "support/qml_find.h"
@@ -64,7 +64,7 @@ private slots:
         // Signed in, a paper and its assets on the device, an attempt started.
         QVERIFY(startService());
         await(ApiService::registerAccount("offline.day@example.ng", "Bola Ade", "a-long-pass-2026", "08032222222"));
-        await(ApiService::login("offline.day@example.ng", "a-long-pass-2026"));
+        await(AppSession::signIn("offline.day@example.ng", "a-long-pass-2026"));
         const qint64 userId = *AppSession::userId();
         const std::vector<PaperPtr> papers = await(ApiService::fetchSubPapers("Physics", "UTME"));
         QVERIFY(!papers.empty());

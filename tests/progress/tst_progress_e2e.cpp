@@ -31,7 +31,7 @@ private slots:
 
         // A new student, so the history and the service's figures hold only what this test sits.
         await(ApiService::registerAccount("progress.e2e@example.ng", "Amaka Eze", "a-long-pass-2026", "08030000000"));
-        await(ApiService::login("progress.e2e@example.ng", "a-long-pass-2026"));
+        await(AppSession::signIn("progress.e2e@example.ng", "a-long-pass-2026"));
         QVERIFY(AppSession::userId());
     }
     void cleanupTestCase()

@@ -1,6 +1,6 @@
 #include "core/json/json_text.h"
 #include "core/json/ordered_map.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "core/services/api_service.h"
 #include "core/widgets/question_card_state.h"
-#include "features/shell/url_opener.h"
+#include "core/services/url_opener.h"
 
 // (moc reads "//" inside raw strings as a comment, so addresses are written as plain strings.)
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "core/services/api_service.h"
 #include "core/widgets/image_tile_state.h"
 #include "core/widgets/question_card_state.h"
-#include "features/shell/url_opener.h"
+#include "core/services/url_opener.h"
 #include "support/qml_warnings.h"
 #include "support/qml_find.h"
 #include "support/scripted_server.h"

@@ -1,6 +1,6 @@
 #include "json_text.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "exam_info.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 
 namespace zorvane {
 

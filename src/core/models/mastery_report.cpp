@@ -1,6 +1,6 @@
 #include "mastery_report.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "paper.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 
 namespace zorvane {
 

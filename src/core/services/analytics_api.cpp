@@ -1,5 +1,5 @@
 // The analytics endpoints: the home dashboard's summary and the per-subject mastery.
-#include "api_exception.h"
+#include "core/errors/errors.h"
 #include "api_service.h"
 
 #include <QtDebug>

@@ -1,11 +1,10 @@
 #include "api_service.h"
 
-#include "api_exception.h"
+#include "core/errors/errors.h"
 #include "paper_asset_store.h"
 #include "paper_cache_store.h"
 #include "service_link.h"
 #include "token_store.h"
-#include "core/session/app_session.h"
 
 #include <QCoroNetworkReply>
 #include <QCoreApplication>
@@ -309,7 +308,6 @@ QCoro::Task<void> ApiService::login(QString email, QString password)
     if (token.isEmpty())
         throw AppError(QStringLiteral("No token returned from server."));
     co_await TokenStore::save(token);
-    co_await AppSession::afterLogin();
 }
 
 QCoro::Task<void> ApiService::registerAccount(QString email, QString name, QString password, QString phone)

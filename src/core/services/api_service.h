@@ -90,7 +90,7 @@ public:
     // GET /api/me.
     static QCoro::Task<Json> me();
 
-    // POST /api/login; stores the token and runs AppSession::afterLogin.
+    // POST /api/login; stores the token. AppSession::signIn also loads the profile and history.
     static QCoro::Task<void> login(QString email, QString password);
     // POST /api/register; on success the account exists and nothing is stored.
     // ("register" is a reserved word in C++.)

@@ -1,5 +1,5 @@
 // The attempt endpoints of ApiService: starting an attempt and submitting it.
-#include "api_exception.h"
+#include "core/errors/errors.h"
 #include "api_service.h"
 
 namespace zorvane {

@@ -1,6 +1,6 @@
 #include "paper_image_store.h"
 
-#include "api_exception.h"
+#include "core/errors/errors.h"
 #include "api_service.h"
 #include "preferences.h"
 

@@ -1,6 +1,6 @@
 #include "preferences.h"
 
-#include "api_exception.h"
+#include "core/errors/errors.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The endpoints behind the result, review and theory screens.
-#include "api_exception.h"
+#include "core/errors/errors.h"
 #include "api_service.h"
 #include "token_store.h"
 

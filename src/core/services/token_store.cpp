@@ -1,6 +1,6 @@
 #include "token_store.h"
 
-#include "api_exception.h"
+#include "core/errors/errors.h"
 
 #include <QCoroSignal>
 #include <QDir>

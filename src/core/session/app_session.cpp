@@ -1,6 +1,6 @@
 #include "app_session.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/services/preferences.h"
@@ -148,6 +148,12 @@ QCoro::Task<void> AppSession::refreshMe()
     }
     if (error)
         std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppSession::signIn(QString email, QString password)
+{
+    co_await AppSession::signIn(email, password);
+    co_await afterLogin();
 }
 
 QCoro::Task<void> AppSession::afterLogin()

@@ -24,6 +24,8 @@ public:
     // After a sign-in: the profile, then the service's attempt records in place
     // of the local history. Only a failed profile fetch fails it.
     static QCoro::Task<void> afterLogin();
+    // Signs in through the service, then loads the profile and the attempt history.
+    static QCoro::Task<void> signIn(QString email, QString password);
 
     // Concurrent calls share one request. When the service cannot be reached
     // at all, the last profile kept on the device stands in, so a student

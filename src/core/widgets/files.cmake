@@ -1,10 +1,20 @@
-# The question card, its image tiles and the TeX text view.
+# Pieces every screen may use: the question card, image tiles, the TeX view,
+# buttons, notices and the pull-to-refresh header.
 list(APPEND ZORVANE_QML_SOURCES
     core/widgets/question_card_state.cpp core/widgets/question_card_state.h
     core/widgets/image_tile_state.cpp core/widgets/image_tile_state.h
     core/widgets/latex_text.cpp core/widgets/latex_text.h
-    core/widgets/dev_preview.cpp core/widgets/dev_preview.h)
+    core/widgets/dev_preview.cpp core/widgets/dev_preview.h
+    core/widgets/notices.cpp core/widgets/notices.h)
 list(APPEND ZORVANE_QML_FILES
+    core/widgets/GradientBand.qml
+    core/widgets/PlaceholderPage.qml
+    core/widgets/ExamCard.qml
+    core/widgets/NoticeHost.qml
+    core/widgets/Snackbar.qml
+    core/widgets/IconButton.qml
+    core/widgets/BrandButton.qml
+    core/widgets/PullToRefresh.qml
     core/widgets/QuestionCard.qml
     core/widgets/WindowsQuestionCard.qml
     core/widgets/WindowsImageTile.qml

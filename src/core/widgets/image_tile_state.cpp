@@ -1,6 +1,6 @@
 #include "image_tile_state.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_image_store.h"
 

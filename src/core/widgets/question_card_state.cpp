@@ -2,7 +2,7 @@
 
 #include "core/models/paper.h"
 #include "core/services/api_service.h"
-#include "features/shell/url_opener.h"
+#include "core/services/url_opener.h"
 
 #include <QJSValue>
 #include <QJSValueIterator>

@@ -1,11 +1,11 @@
-# Sign-in, registration, and the attempt history that sign-in replaces.
-list(APPEND ZORVANE_SOURCES
-    core/services/attempt_history_store.cpp core/services/attempt_history_store.h)
+# The start-up gate, sign-in and registration, and ending a refused session.
 list(APPEND ZORVANE_QML_SOURCES
+    features/auth/auth_gate_state.cpp features/auth/auth_gate_state.h
     features/auth/login_screen_state.cpp features/auth/login_screen_state.h
     features/auth/session_end.cpp features/auth/session_end.h
     features/auth/register_screen_state.cpp features/auth/register_screen_state.h)
 list(APPEND ZORVANE_QML_FILES
+    features/auth/AuthGate.qml
     features/auth/LoginScreen.qml
     features/auth/RegisterScreen.qml
     features/auth/AuthField.qml

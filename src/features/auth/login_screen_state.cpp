@@ -1,8 +1,9 @@
 #include "login_screen_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
+#include "core/session/app_session.h"
 
 #include <QPointer>
 
@@ -23,7 +24,7 @@ QCoro::Task<void> LoginScreenState::loginTask(QString email, QString password)
     setBusy(true);
     setError(QString());
     try {
-        co_await ApiService::login(email.trimmed(), password);
+        co_await AppSession::signIn(email.trimmed(), password);
         if (!guard)
             co_return;
         Navigator::instance()->replace(QStringLiteral("shell"));

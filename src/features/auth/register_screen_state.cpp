@@ -1,9 +1,10 @@
 #include "register_screen_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
-#include "features/shell/url_opener.h"
+#include "core/session/app_session.h"
+#include "core/services/url_opener.h"
 
 #include <QPointer>
 
@@ -48,7 +49,7 @@ QCoro::Task<void> RegisterScreenState::submitTask(QString name, QString phone, Q
         co_await ApiService::registerAccount(trimmedEmail, name.trimmed(), password, trimmedPhone);
         if (!guard)
             co_return;
-        co_await ApiService::login(trimmedEmail, password);
+        co_await AppSession::signIn(trimmedEmail, password);
         if (!guard)
             co_return;
         Navigator::instance()->pushAndRemoveAll(QStringLiteral("shell"));

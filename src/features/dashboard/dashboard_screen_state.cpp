@@ -2,7 +2,7 @@
 
 #include "core/models/percent.h"
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"

@@ -1,6 +1,6 @@
 #include "download_all_state.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/paper_download.h"
 #include "core/services/service_link.h"
 

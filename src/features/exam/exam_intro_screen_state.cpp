@@ -1,7 +1,7 @@
 #include "exam_intro_screen_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_download.h"
 #include "core/services/service_link.h"

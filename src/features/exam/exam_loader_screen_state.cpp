@@ -3,7 +3,7 @@
 #include "core/models/paper_ref.h"
 #include "core/math/paper_preparer.h"
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/widgets/notices.h"

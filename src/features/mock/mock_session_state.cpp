@@ -1,7 +1,7 @@
 #include "mock_session_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/models/percent.h"
 #include "core/services/attempt_history_store.h"
@@ -9,7 +9,7 @@
 #include "core/session/app_session.h"
 #include "core/widgets/question_card_state.h"
 #include "features/exam/session/exam_screen_state.h"
-#include "features/results/topic_scores.h"
+#include "core/logic/topic_scores.h"
 
 #include <QCoroTimer>
 #include <QDebug>

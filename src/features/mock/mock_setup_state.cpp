@@ -1,7 +1,7 @@
 #include "mock_setup_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 
 #include <QDebug>

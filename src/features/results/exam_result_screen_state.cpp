@@ -1,7 +1,7 @@
 #include "exam_result_screen_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
 #include "view_values.h"

@@ -3,7 +3,7 @@
 #include "core/models/paper_ref.h"
 #include "core/services/api_service.h"
 #include "core/models/percent.h"
-#include "topic_scores.h"
+#include "core/logic/topic_scores.h"
 
 #include <QCoroTask>
 #include <QObject>

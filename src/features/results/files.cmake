@@ -1,8 +1,6 @@
-# Results and learning: topic scores, the result screen, the review with its
-# explanations, the study plan, theory results, revision and the drill.
+# Results and learning: the result screen, the review with its explanations,
+# the study plan, theory results, revision and the drill.
 list(APPEND ZORVANE_SOURCES
-    core/services/results_api.cpp
-    features/results/topic_scores.cpp features/results/topic_scores.h
     features/results/view_values.cpp features/results/view_values.h)
 list(APPEND ZORVANE_QML_SOURCES
     features/results/study_plan_screen_state.cpp features/results/study_plan_screen_state.h

@@ -2,11 +2,11 @@
 
 #include "core/math/paper_preparer.h"
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/paper_asset_store.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/question_card_state.h"
-#include "topic_scores.h"
+#include "core/logic/topic_scores.h"
 #include "view_values.h"
 
 #include <QClipboard>

@@ -1,8 +1,9 @@
 #include "study_plan_screen_state.h"
 
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
-#include "features/shell/url_opener.h"
+#include "core/logic/study_plan_engine.h"
+#include "core/services/url_opener.h"
 #include "view_values.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
-#include "topic_scores.h"
+#include "core/logic/topic_scores.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "theory_states.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "view_values.h"
 
 #include <QPointer>

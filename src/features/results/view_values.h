@@ -2,7 +2,7 @@
 
 #include "core/json/json_text.h"
 #include "core/services/api_service.h"
-#include "topic_scores.h"
+#include "core/logic/topic_scores.h"
 
 #include <QVariant>
 #include <QVariantList>

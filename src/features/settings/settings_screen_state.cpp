@@ -1,12 +1,12 @@
 #include "settings_screen_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
-#include "features/shell/url_opener.h"
+#include "core/services/url_opener.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "unsent_submissions_state.h"
 
-#include "core/services/api_exception.h"
-#include "core/services/submission_outbox.h"
+#include "core/errors/errors.h"
+#include "core/session/submission_outbox.h"
 
 #include <QPointer>
 #include <cstdio>

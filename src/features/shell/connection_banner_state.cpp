@@ -1,7 +1,7 @@
 #include "connection_banner_state.h"
 
 #include "core/services/service_link.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 
 namespace zorvane {
 

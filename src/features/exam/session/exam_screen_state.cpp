@@ -1,10 +1,10 @@
 #include "exam_screen_state.h"
 
 #include "core/navigation/navigator.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/exam_state_store.h"
 #include "core/services/preferences.h"
-#include "core/services/submission_outbox.h"
+#include "core/session/submission_outbox.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"

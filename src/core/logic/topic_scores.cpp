@@ -1,7 +1,7 @@
 #include "topic_scores.h"
 
 #include "core/models/percent.h"
-#include "core/services/api_exception.h"
+#include "core/errors/errors.h"
 #include "core/services/attempt_history_store.h"
 
 #include <algorithm>
@@ -43,20 +43,6 @@ TopicScoreMap TopicScoreCalculator::calculate(const AnswerMap &answers, const st
         result.set(topic, topicPercent(correct, total));
     }
     return result;
-}
-
-std::vector<StudyPlanItem> StudyPlanEngine::generate(const TopicScoreMap &scores)
-{
-    std::vector<StudyPlanItem> items;
-    for (const auto &[topic, percent] : scores) {
-        if (percent < 40)
-            items.emplace_back(topic, 1, QStringLiteral("Relearn fundamentals and solve 20 practice questions"));
-        else if (percent < 60)
-            items.emplace_back(topic, 2, QStringLiteral("Revise key formulas and attempt timed questions"));
-    }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const StudyPlanItem &a, const StudyPlanItem &b) { return a.priority() < b.priority(); });
-    return items;
 }
 
 Json topicScoresToJson(const TopicScoreMap &scores)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api_service.h"
+#include "core/services/api_service.h"
 
 #include <QCoroTask>
 #include <QList>

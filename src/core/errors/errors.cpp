@@ -1,4 +1,4 @@
-#include "api_exception.h"
+#include "core/errors/errors.h"
 
 namespace zorvane {
 

@@ -1,9 +1,9 @@
 #include "submission_outbox.h"
 
-#include "api_exception.h"
+#include "core/errors/errors.h"
 #include "core/session/app_session.h"
-#include "preferences.h"
-#include "token_store.h"
+#include "core/services/preferences.h"
+#include "core/services/token_store.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,0 +1,3 @@
+# Routes and the screen stack.
+list(APPEND ZORVANE_QML_SOURCES
+    core/navigation/navigator.cpp core/navigation/navigator.h)
