@@ -26,41 +26,9 @@ ApplicationWindow {
     Material.background: ZorvaneTheme.pageBackground
     Material.foreground: ZorvaneTheme.onSurface
 
-    readonly property var routeFiles: ({
-        "onboarding": "features/onboarding/OnboardingScreen.qml",
-        "gate": "features/auth/AuthGate.qml",
-        "login": "features/auth/LoginScreen.qml",
-        "register": "features/auth/RegisterScreen.qml",
-        "shell": "features/shell/AppShell.qml",
-        "practice": "features/practice/PracticeHubScreen.qml",
-        "paperList": "features/exam/PaperListScreen.qml",
-        "examLoader": "features/exam/ExamLoaderScreen.qml",
-        "examIntro": "features/exam/ExamIntroScreen.qml",
-        "exam": "features/exam/session/ExamScreen.qml",
-        "examResult": "features/results/ExamResultScreen.qml",
-        "studyPlan": "features/results/StudyPlanScreen.qml",
-        "theoryResult": "features/results/TheoryResultScreen.qml",
-        "theoryModelAnswers": "features/results/TheoryModelAnswersScreen.qml",
-        "examReview": "features/results/ExamReviewScreen.qml",
-        "revisionLoader": "features/results/RevisionLoaderScreen.qml",
-        "weakTopicDrill": "features/results/WeakTopicDrillScreen.qml",
-        "examDashboard": "features/dashboard/ExamDashboardScreen.qml",
-        "utmeMockSetup": "features/mock/UTMEMockSetupScreen.qml",
-        "utmeMockSession": "features/mock/UTMEMockSessionScreen.qml",
-        "utmeMockSummary": "features/mock/UTMEMockSummaryScreen.qml",
-        "postUtmeMockSetup": "features/mock/PostUTMEMockSetupScreen.qml",
-        "postUtmeUniversities": "features/mock/PostUtmeUniversityScreen.qml",
-        "downloads": "features/settings/DownloadsScreen.qml",
-        "cardPreview": "core/widgets/CardPreview.qml"
-    })
-
     function routeUrl(route) {
-        const file = routeFiles[route]
-        if (file === undefined) {
-            console.warn("Unknown route " + route)
-            return Qt.resolvedUrl("core/widgets/PlaceholderPage.qml")
-        }
-        return Qt.resolvedUrl(file)
+        const file = Navigator.fileOf(route)
+        return Qt.resolvedUrl(file === "" ? "core/widgets/PlaceholderPage.qml" : file)
     }
 
     StackView {

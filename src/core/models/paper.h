@@ -2,6 +2,7 @@
 
 #include "core/json/json_text.h"
 #include "core/json/ordered_map.h"
+#include "core/models/answers.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace zorvane {
-
-// Question number -> chosen option letter, in the order the answers were given.
-using AnswerMap = OrderedMap<qint64, QString>;
 
 // One question paper. Question records stay exactly as the service sent them;
 // every reader looks their keys up leniently.

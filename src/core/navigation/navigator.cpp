@@ -1,7 +1,10 @@
 #include "navigator.h"
 
+#include "core/navigation/routes.h"
+
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QtGlobal>
 
 namespace zorvane {
 
@@ -18,6 +21,14 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
     Navigator *n = instance();
     QQmlEngine::setObjectOwnership(n, QQmlEngine::CppOwnership);
     return n;
+}
+
+QString Navigator::fileOf(const QString &route) const
+{
+    const QString file = routes::fileOf(route);
+    if (file.isEmpty())
+        qWarning("Unknown route %s", qPrintable(route));
+    return file;
 }
 
 QStringList Navigator::routes() const

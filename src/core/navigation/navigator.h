@@ -43,6 +43,9 @@ public:
     // Returns false when only the first screen is left (nothing to pop).
     Q_INVOKABLE bool pop();
     Q_INVOKABLE void popToFirst();
+    // The QML file of ROUTE, relative to the module; empty (and a warning) for
+    // a name the route table does not hold.
+    Q_INVOKABLE QString fileOf(const QString &route) const;
 
 signals:
     void pushed(const QString &route, const QVariantMap &args);

@@ -2,6 +2,7 @@
 
 #include "core/json/json_text.h"
 #include "core/json/ordered_map.h"
+#include "core/models/answers.h"
 #include "core/models/exam_info.h"
 #include "core/models/mastery_report.h"
 #include "core/models/paper.h"
@@ -21,10 +22,6 @@ namespace zorvane {
 
 using HeaderMap = std::vector<std::pair<QString, QString>>;
 using QueryItems = std::vector<std::pair<QString, QString>>;
-// Question number -> chosen letter, in the order the questions were first answered.
-using AnswerMap = OrderedMap<qint64, QString>;
-// Theory answer key ("3.b.i") -> answer text.
-using TheoryAnswerMap = OrderedMap<QString, QString>;
 
 struct HttpResponse
 {

@@ -1,6 +1,7 @@
 #include "submission_outbox.h"
 
 #include "core/errors/errors.h"
+#include "core/services/api_service.h"
 #include "core/session/app_session.h"
 #include "core/services/preferences.h"
 #include "core/services/token_store.h"

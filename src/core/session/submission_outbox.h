@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/api_service.h"
+#include "core/models/answers.h"
 
 #include <QCoroTask>
 #include <QList>

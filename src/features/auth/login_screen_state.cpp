@@ -1,6 +1,7 @@
 #include "login_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
@@ -27,7 +28,7 @@ QCoro::Task<void> LoginScreenState::loginTask(QString email, QString password)
         co_await AppSession::signIn(email.trimmed(), password);
         if (!guard)
             co_return;
-        Navigator::instance()->replace(QStringLiteral("shell"));
+        Navigator::instance()->replace(routes::shell);
     } catch (const std::exception &e) {
         if (!guard)
             co_return;
@@ -39,7 +40,7 @@ QCoro::Task<void> LoginScreenState::loginTask(QString email, QString password)
 
 void LoginScreenState::openRegister()
 {
-    Navigator::instance()->push(QStringLiteral("register"));
+    Navigator::instance()->push(routes::registration);
 }
 
 void LoginScreenState::setBusy(bool busy)

@@ -1,6 +1,7 @@
 #include "register_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
@@ -52,7 +53,7 @@ QCoro::Task<void> RegisterScreenState::submitTask(QString name, QString phone, Q
         co_await AppSession::signIn(trimmedEmail, password);
         if (!guard)
             co_return;
-        Navigator::instance()->pushAndRemoveAll(QStringLiteral("shell"));
+        Navigator::instance()->pushAndRemoveAll(routes::shell);
     } catch (const std::exception &e) {
         if (!guard)
             co_return;

@@ -1,6 +1,7 @@
 #include "session_end.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/services/service_link.h"
 #include "core/session/app_session.h"
 
@@ -11,12 +12,11 @@ namespace zorvane {
 void showSessionEnded()
 {
     Navigator *nav = Navigator::instance();
-    static const QStringList signedOutRoutes{QStringLiteral("login"), QStringLiteral("register"),
-                                             QStringLiteral("onboarding")};
+    static const QStringList signedOutRoutes{routes::login, routes::registration, routes::onboarding};
     // Later refusals of the same round find the sign-in screen already shown.
     if (!nav->entries().empty() && signedOutRoutes.contains(nav->entries().front().route))
         return;
-    nav->pushAndRemoveAll(QStringLiteral("login"),
+    nav->pushAndRemoveAll(routes::login,
                           {{QStringLiteral("notice"), QString::fromLatin1(kSessionEndedNotice)}});
 }
 

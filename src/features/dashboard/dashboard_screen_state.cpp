@@ -2,6 +2,7 @@
 
 #include "core/models/percent.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
@@ -86,10 +87,10 @@ void DashboardScreenState::openExamCard(int index)
         return;
     const ExamCardSpec &c = kExamCards[index];
     if (*c.examBody == '\0') {
-        Navigator::instance()->push(QStringLiteral("postUtmeUniversities"));
+        Navigator::instance()->push(routes::postUtmeUniversities);
         return;
     }
-    Navigator::instance()->push(QStringLiteral("examDashboard"),
+    Navigator::instance()->push(routes::examDashboard,
                                 {{QStringLiteral("examBody"), QString::fromLatin1(c.examBody)}});
 }
 

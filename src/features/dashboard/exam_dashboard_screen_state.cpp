@@ -2,6 +2,7 @@
 
 #include "core/models/percent.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 
@@ -169,7 +170,7 @@ void ExamDashboardScreenState::refresh()
 void ExamDashboardScreenState::openSubject(const QString &title)
 {
     // Cards carry their title as alias; an empty alias would fall back to it.
-    Navigator::instance()->push(QStringLiteral("paperList"),
+    Navigator::instance()->push(routes::paperList,
                                 {{QStringLiteral("examBody"), m_examBody}, {QStringLiteral("subject"), title}});
 }
 

@@ -1,6 +1,7 @@
 #include "exam_intro_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_download.h"
@@ -117,7 +118,7 @@ void ExamIntroScreenState::startExam()
         Notices::instance()->show(cannotStartText());
         return;
     }
-    Navigator::instance()->replace(QStringLiteral("exam"), {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
+    Navigator::instance()->replace(routes::exam, {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
                                                             {QStringLiteral("mockMode"), m_mockMode}});
 }
 

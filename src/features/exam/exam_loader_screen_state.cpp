@@ -3,6 +3,7 @@
 #include "core/models/paper_ref.h"
 #include "core/math/paper_preparer.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> ExamLoaderScreenState::loadPaper()
     }
     if (!guard || !m_shown)
         co_return;
-    Navigator::instance()->replace(QStringLiteral("examIntro"), {{QStringLiteral("paper"), QVariant::fromValue(PaperRef(paper))}});
+    Navigator::instance()->replace(routes::examIntro, {{QStringLiteral("paper"), QVariant::fromValue(PaperRef(paper))}});
 }
 
 } // namespace zorvane

@@ -1,6 +1,7 @@
 #include "paper_list_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_download.h"
@@ -113,7 +114,7 @@ void PaperListScreenState::refreshMarks()
 
 void PaperListScreenState::openPaper(qint64 paperId)
 {
-    Navigator::instance()->push(QStringLiteral("examLoader"), {{QStringLiteral("paperId"), paperId}});
+    Navigator::instance()->push(routes::examLoader, {{QStringLiteral("paperId"), paperId}});
 }
 
 } // namespace zorvane

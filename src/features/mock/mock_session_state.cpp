@@ -1,6 +1,7 @@
 #include "mock_session_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/models/percent.h"
@@ -270,7 +271,7 @@ void UTMEMockSessionScreenState::finishMockSession()
     m_globalTimer.stop();
     if (!m_shown)
         return;
-    Navigator::instance()->replace(QStringLiteral("utmeMockSummary"),
+    Navigator::instance()->replace(routes::utmeMockSummary,
                                    {{QStringLiteral("results"), m_results},
                                     {QStringLiteral("totalSeconds"), int(m_plan.totalSeconds())}});
 }
@@ -290,7 +291,7 @@ void UTMEMockSessionScreenState::quitToDashboard(const QString &examBody)
 {
     m_finished = true;
     m_globalTimer.stop();
-    Navigator::instance()->replace(QStringLiteral("examDashboard"), {{QStringLiteral("examBody"), examBody}});
+    Navigator::instance()->replace(routes::examDashboard, {{QStringLiteral("examBody"), examBody}});
 }
 
 void UTMEMockSessionScreenState::closeError()
@@ -352,7 +353,7 @@ void UTMEMockSummaryScreenState::openResult(int index)
     if (index < 0 || index >= m_results.size())
         return;
     const QVariantMap m = m_results[index].toMap();
-    Navigator::instance()->push(QStringLiteral("examResult"),
+    Navigator::instance()->push(routes::examResult,
                                 {{QStringLiteral("paper"), m.value(QStringLiteral("paper"))},
                                  {QStringLiteral("answers"), m.value(QStringLiteral("answers"))},
                                  {QStringLiteral("attemptId"), m.value(QStringLiteral("attemptId"))},

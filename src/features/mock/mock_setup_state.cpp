@@ -1,6 +1,7 @@
 #include "mock_setup_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 
@@ -80,7 +81,7 @@ void MockSetupState::startMock()
 {
     try {
         const MockPlan plan = buildPlan();
-        Navigator::instance()->push(QStringLiteral("utmeMockSession"), {{QStringLiteral("plan"), plan.toVariant()}});
+        Navigator::instance()->push(routes::utmeMockSession, {{QStringLiteral("plan"), plan.toVariant()}});
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Mock setup failed: ") + displayText(e);
     }

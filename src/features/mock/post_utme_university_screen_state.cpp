@@ -1,6 +1,7 @@
 #include "post_utme_university_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/services/api_service.h"
 #include "mock_models.h"
 
@@ -90,7 +91,7 @@ QCoro::Task<void> PostUtmeUniversityScreenState::fetch()
 
 void PostUtmeUniversityScreenState::open(const QString &key)
 {
-    Navigator::instance()->push(QStringLiteral("examDashboard"),
+    Navigator::instance()->push(routes::examDashboard,
                                 {{QStringLiteral("examBody"), postUtmeExamBody(key)}});
 }
 

@@ -1,6 +1,7 @@
 #include "onboarding_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "onboarding_screen.h"
 
 #include <QColor>
@@ -54,7 +55,7 @@ int OnboardingState::advance()
 void OnboardingState::finish()
 {
     OnboardingScreen::markDone();
-    Navigator::instance()->pushAndRemoveAll(QStringLiteral("gate"));
+    Navigator::instance()->pushAndRemoveAll(routes::gate);
 }
 
 } // namespace zorvane

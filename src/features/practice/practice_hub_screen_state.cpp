@@ -1,6 +1,7 @@
 #include "practice_hub_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/services/api_service.h"
 #include "core/widgets/notices.h"
 
@@ -142,7 +143,7 @@ QCoro::Task<void> PracticeHubScreenState::loadUniversities()
 
 void PracticeHubScreenState::openSubject(const QString &subject)
 {
-    Navigator::instance()->push(QStringLiteral("paperList"),
+    Navigator::instance()->push(routes::paperList,
                                 {{QStringLiteral("examBody"), m_selectedExam}, {QStringLiteral("subject"), subject}});
 }
 
@@ -150,7 +151,7 @@ void PracticeHubScreenState::tapMockCard()
 {
     switch (mockCard()) {
     case UtmeMockCard:
-        Navigator::instance()->push(QStringLiteral("utmeMockSetup"));
+        Navigator::instance()->push(routes::utmeMockSetup);
         break;
     case PostUtmeMockCard:
         Notices::instance()->show(QStringLiteral("Please select a university first"), 4000);
@@ -162,7 +163,7 @@ void PracticeHubScreenState::tapMockCard()
 
 void PracticeHubScreenState::chooseUniversity(const QString &key)
 {
-    Navigator::instance()->push(QStringLiteral("postUtmeMockSetup"), {{QStringLiteral("university"), key}});
+    Navigator::instance()->push(routes::postUtmeMockSetup, {{QStringLiteral("university"), key}});
 }
 
 } // namespace zorvane

@@ -1,7 +1,9 @@
 #include "exam_result_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
 #include "view_values.h"
@@ -220,18 +222,18 @@ QCoro::Task<void> ExamResultScreenState::recordAttempt()
 
 void ExamResultScreenState::openReview() const
 {
-    Navigator::instance()->push(QStringLiteral("examReview"),
+    Navigator::instance()->push(routes::examReview,
                                 {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("answers"), m_answersView}});
 }
 
 void ExamResultScreenState::openStudyPlan() const
 {
-    Navigator::instance()->push(QStringLiteral("studyPlan"), {{QStringLiteral("topicScores"), topicScoresForView()}});
+    Navigator::instance()->push(routes::studyPlan, {{QStringLiteral("topicScores"), topicScoresForView()}});
 }
 
 void ExamResultScreenState::openDrill() const
 {
-    Navigator::instance()->push(QStringLiteral("weakTopicDrill"),
+    Navigator::instance()->push(routes::weakTopicDrill,
                                 {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("answers"), m_answersView}});
 }
 

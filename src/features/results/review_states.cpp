@@ -2,7 +2,9 @@
 
 #include "core/math/paper_preparer.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/question_card_state.h"
@@ -205,7 +207,7 @@ void ExamReviewScreenState::advance()
 
 void ExamReviewScreenState::practiceTopic() const
 {
-    Navigator::instance()->push(QStringLiteral("revisionLoader"),
+    Navigator::instance()->push(routes::revisionLoader,
                                 {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("topic"), topic()}});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/paper_ref.h"
-#include "core/services/api_service.h"
+#include "core/models/answers.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,9 @@
 #include "theory_states.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/services/api_service.h"
 #include "view_values.h"
 
 #include <QPointer>
@@ -83,7 +85,7 @@ QCoro::Task<void> TheoryResultScreenState::load()
 
 void TheoryResultScreenState::openModelAnswers() const
 {
-    Navigator::instance()->push(QStringLiteral("theoryModelAnswers"),
+    Navigator::instance()->push(routes::theoryModelAnswers,
                                 {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("theoryAnswers"), m_answers}});
 }
 

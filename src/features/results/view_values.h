@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
-#include "core/services/api_service.h"
+#include "core/models/answers.h"
 #include "core/logic/topic_scores.h"
 
 #include <QVariant>

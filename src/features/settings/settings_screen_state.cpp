@@ -1,6 +1,7 @@
 #include "settings_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
@@ -92,7 +93,7 @@ QCoro::Task<void> SettingsScreenState::logoutTask()
     AppSession::forgetLastKnownProfile();
     if (!guard)
         co_return;
-    Navigator::instance()->pushAndRemoveAll(QStringLiteral("login"));
+    Navigator::instance()->pushAndRemoveAll(routes::login);
 }
 
 QUrl SettingsScreenState::communityLink(const QString &groupUrl)

@@ -1,7 +1,9 @@
 #include "exam_screen_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/services/api_service.h"
 #include "core/services/exam_state_store.h"
 #include "core/services/preferences.h"
 #include "core/session/submission_outbox.h"
@@ -748,7 +750,7 @@ QCoro::Task<void> ExamScreenState::handOff(qint64 timeSpentSeconds)
         emit completed(answersForView(m_answers), int(timeSpentSeconds), attempt);
         co_return;
     }
-    Navigator::instance()->replace(QStringLiteral("examResult"),
+    Navigator::instance()->replace(routes::examResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
                                     {QStringLiteral("answers"), answersForView(m_answers)},
                                     {QStringLiteral("attemptId"), attempt}});
@@ -774,7 +776,7 @@ void ExamScreenState::finishTheory()
     QVariantList ordered;
     for (const auto &[k, text] : m_theoryAnswers)
         ordered << QVariant(QVariantList{k, text});
-    Navigator::instance()->replace(QStringLiteral("theoryResult"),
+    Navigator::instance()->replace(routes::theoryResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
                                     {QStringLiteral("theoryAnswers"), ordered}});
 }
@@ -808,7 +810,7 @@ void ExamScreenState::quit()
         emit quitRequested(body);
         return;
     }
-    Navigator::instance()->replace(QStringLiteral("examDashboard"), {{QStringLiteral("examBody"), body}});
+    Navigator::instance()->replace(routes::examDashboard, {{QStringLiteral("examBody"), body}});
 }
 
 bool ExamScreenState::handleKey(int key, bool textFieldFocused)

@@ -2,7 +2,7 @@
 
 #include "core/models/exam_info.h"
 #include "core/models/paper_ref.h"
-#include "core/services/api_service.h"
+#include "core/models/answers.h"
 #include "core/services/exam_state_store.h"
 
 #include <QCoroTask>

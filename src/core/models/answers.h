@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/json/ordered_map.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace zorvane {
+
+// Question number -> chosen letter, in the order the questions were first answered.
+using AnswerMap = OrderedMap<qint64, QString>;
+// Theory answer key ("3.b.i") -> answer text.
+using TheoryAnswerMap = OrderedMap<QString, QString>;
+
+} // namespace zorvane
