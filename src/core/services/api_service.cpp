@@ -1,8 +1,6 @@
 #include "api_service.h"
 
 #include "core/errors/errors.h"
-#include "paper_asset_store.h"
-#include "paper_cache_store.h"
 #include "service_link.h"
 #include "token_store.h"
 
@@ -16,7 +14,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
-#include <algorithm>
 #include <memory>
 
 namespace zorvane {
@@ -178,7 +175,7 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
 
 void ApiService::throwIfBad(const HttpResponse &response)
 {
-    if (response.statusCode >= 200 && response.statusCode <= 299)
+    if (response.succeeded())
         return;
     QString message = QStringLiteral("Request failed (%1).").arg(response.statusCode);
     try {
@@ -243,42 +240,16 @@ Json ApiService::decodeObject(const HttpResponse &response)
     return value;
 }
 
-QCoro::Task<Json> ApiService::me()
-{
-    const std::optional<QString> token = co_await TokenStore::read();
-    if (!token || token->isEmpty())
-        throw AppError(QStringLiteral("No token"));
-    // Built outside the co_await: g++ 12 miscompiles string literals inside it.
-    const QUrl url = apiUrl({QStringLiteral("me")});
-    const HttpResponse response = co_await send(HttpMethod::Get, url, headers(token));
-    if (response.statusCode >= 200 && response.statusCode <= 299)
-        co_return decodeObject(response);
-    if (response.statusCode == 401) {
-        co_await TokenStore::clear();
-        throw AppError(QStringLiteral("Session expired"));
-    }
-    std::optional<QString> message;
-    try {
-        message = tryLaravelMessage(decodeText(response));
-    } catch (const std::exception &) {
-    }
-    throw AppError(message.value_or(QStringLiteral("Failed to load profile")));
-}
-
-namespace {
-
-QByteArray jsonBody(const Json &body)
+QByteArray ApiService::jsonBody(const Json &body)
 {
     return QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// The "message" of a refusal, the fallback when the object has none, or
-// nothing when the body is not a JSON object at all.
-std::optional<QString> refusalMessage(const HttpResponse &response, const QString &fallback)
+std::optional<QString> ApiService::refusalMessage(const HttpResponse &response, const QString &fallback)
 {
     Json body;
     try {
-        body = ApiService::decodeJson(response);
+        body = decodeJson(response);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -286,249 +257,6 @@ std::optional<QString> refusalMessage(const HttpResponse &response, const QStrin
         return std::nullopt;
     const Json &message = json::at(body, "message");
     return message.is_null() ? fallback : json::qTextForm(message);
-}
-
-} // namespace
-
-QCoro::Task<void> ApiService::login(QString email, QString password)
-{
-    const QUrl url = apiUrl({QStringLiteral("login")});
-    Json body = Json::object();
-    body["email"] = email.toStdString();
-    body["password"] = password.toStdString();
-    const QByteArray payload = jsonBody(body);
-    const HttpResponse response = co_await send(HttpMethod::Post, url, headers(), payload);
-    const QString loginFailed = QStringLiteral("Login failed");
-    if (response.statusCode < 200 || response.statusCode > 299)
-        throw AppError(refusalMessage(response, loginFailed).value_or(loginFailed));
-
-    const Json answer = decodeObject(response);
-    const Json &tokenValue = json::at(answer, "token");
-    const QString token = tokenValue.is_null() ? QString() : json::qTextForm(tokenValue).trimmed();
-    if (token.isEmpty())
-        throw AppError(QStringLiteral("No token returned from server."));
-    co_await TokenStore::save(token);
-}
-
-QCoro::Task<void> ApiService::registerAccount(QString email, QString name, QString password, QString phone)
-{
-    const QUrl url = apiUrl({QStringLiteral("register")});
-    Json body = Json::object();
-    body["name"] = name.toStdString();
-    body["email"] = email.toStdString();
-    body["password"] = password.toStdString();
-    body["phone"] = phone.toStdString();
-    const QByteArray payload = jsonBody(body);
-    const HttpResponse response = co_await send(HttpMethod::Post, url, headers(), payload);
-    if (response.statusCode >= 200 && response.statusCode <= 299)
-        co_return;
-    const std::optional<QString> message = refusalMessage(response, QStringLiteral("Registration failed"));
-    throw AppError(message.value_or(QStringLiteral("Registration failed (%1)").arg(response.statusCode)));
-}
-
-QCoro::Task<std::vector<Json>> ApiService::studentAttempts()
-{
-    const QUrl url = apiUrl({QStringLiteral("student"), QStringLiteral("attempts")},
-                            {{QStringLiteral("limit"), QStringLiteral("200")}});
-    const HeaderMap auth = co_await authHeaders();
-    const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
-    throwIfBad(response);
-    const Json answer = decodeJson(response);
-    std::vector<Json> rows;
-    const Json &data = json::at(answer, "data");
-    if (!data.is_array())
-        co_return rows;
-    for (const Json &row : data) {
-        if (!row.is_object())
-            throw FormatError(QStringLiteral("An attempt record is not an object"));
-        rows.push_back(row);
-    }
-    co_return rows;
-}
-
-QCoro::Task<std::optional<QString>> AnalyticService::getToken()
-{
-    co_return co_await TokenStore::read();
-}
-
-// ---- Catalogue -------------------------------------------------------------
-
-namespace {
-
-QStringList subjectsOfAnswer(const Json &answer)
-{
-    QStringList out;
-    if (answer.is_array() && !answer.empty() && answer.front().is_string()) {
-        for (const Json &element : answer) {
-            const QString name = json::qTextForm(element);
-            if (!out.contains(name))
-                out << name;
-        }
-    } else if (answer.is_array()) {
-        for (const Json &element : answer) {
-            const Json &subject = json::at(element, "subject");
-            if (!element.is_object() || subject.is_null())
-                continue;
-            const QString name = json::qTextForm(subject).trimmed();
-            if (!name.isEmpty() && !out.contains(name))
-                out << name;
-        }
-    } else if (answer.is_object() && json::at(answer, "subjects").is_array()) {
-        for (const Json &element : json::at(answer, "subjects"))
-            out << json::qTextForm(element);
-    } else {
-        throw AppError(QStringLiteral("Invalid subjects response format"));
-    }
-    return out;
-}
-
-Json arrayOfObjects(const Json &value, const char *what)
-{
-    if (!value.is_array())
-        throw FormatError(QStringLiteral("%1 is not a list").arg(QLatin1String(what)));
-    for (const Json &element : value)
-        if (!element.is_object())
-            throw FormatError(QStringLiteral("an element of %1 is not an object").arg(QLatin1String(what)));
-    return value;
-}
-
-std::vector<PaperPtr> papersOf(const std::vector<Json> &rows)
-{
-    std::vector<PaperPtr> out;
-    out.reserve(rows.size());
-    for (const Json &row : rows)
-        out.push_back(std::make_shared<const Paper>(Paper::fromJson(row)));
-    return out;
-}
-
-} // namespace
-
-QCoro::Task<QStringList> ApiService::fetchSubjects(QString examBody)
-{
-    const QUrl url = apiUrl({QStringLiteral("subjects"), examBody});
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await send(HttpMethod::Get, url, headers());
-        throwIfBad(response);
-        QStringList subjects = subjectsOfAnswer(decodeJson(response));
-        std::sort(subjects.begin(), subjects.end());
-        PaperCacheStore::saveSubjects(examBody, subjects);
-        co_return subjects;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    // Served as stored; an empty stored list is no answer at all.
-    const QStringList cached = PaperCacheStore::readSubjects(examBody);
-    if (!cached.isEmpty())
-        co_return cached;
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<std::vector<PaperPtr>> ApiService::fetchSubPapers(QString subject, QString examBody)
-{
-    const QUrl url = apiUrl({QStringLiteral("papers"), QStringLiteral("subject"), subject, examBody});
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await send(HttpMethod::Get, url, headers());
-        throwIfBad(response);
-        const Json rows = arrayOfObjects(decodeJson(response), "the paper list");
-        // Parsed before saving, so a list the app cannot read never replaces a good one.
-        std::vector<PaperPtr> papers = papersOf(rows.get<std::vector<Json>>());
-        PaperCacheStore::saveSubPapers(subject, examBody, rows);
-        co_return papers;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    const std::vector<Json> cached = PaperCacheStore::readSubPapers(subject, examBody);
-    if (!cached.empty())
-        co_return papersOf(cached);
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<PaperPtr> ApiService::fetchPaper(qint64 paperId)
-{
-    // No token: fail before any traffic and without the cache.
-    const HeaderMap auth = co_await authHeaders();
-    const QUrl url = apiUrl({QStringLiteral("paper"), QString::number(paperId)});
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
-        throwIfBad(response);
-        const Json document = decodeObject(response);
-        // Parsed before saving, so a document the app cannot read never replaces a good one.
-        PaperPtr paper = std::make_shared<const Paper>(Paper::fromJson(document));
-        PaperCacheStore::savePaper(paperId, document);
-        co_return paper;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (const std::optional<Json> cached = PaperCacheStore::readPaper(paperId))
-        co_return std::make_shared<const Paper>(Paper::fromJson(*cached));
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<std::vector<Json>> ApiService::fetchPaperAssets(qint64 paperId)
-{
-    const QUrl url = apiUrl({QStringLiteral("paper"), QString::number(paperId), QStringLiteral("paper_assets")});
-    std::exception_ptr failure;
-    try {
-        const HeaderMap auth = co_await authHeaders();
-        const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
-        throwIfBad(response);
-        const Json answer = decodeObject(response);
-        const Json &list = json::at(answer, "assets");
-        std::vector<Json> assets;
-        if (!list.is_null())
-            assets = arrayOfObjects(list, "\"assets\"").get<std::vector<Json>>();
-        PaperCacheStore::saveAssets(paperId, assets);
-        PaperAssetStore::setAssets(paperId, assets);
-        co_return assets;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    std::vector<Json> cached = PaperCacheStore::readAssets(paperId);
-    if (!cached.empty()) {
-        PaperAssetStore::setAssets(paperId, cached);
-        co_return cached;
-    }
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<std::optional<ExamBodyResponse>> ApiService::getExamBody(qint64 paperId)
-{
-    const QUrl url = apiUrl({QStringLiteral("papers"), QString::number(paperId), QStringLiteral("exam-body")});
-    try {
-        const std::optional<QString> token = co_await AnalyticService::getToken();
-        // Sent with or without a token; the service decides.
-        const HeaderMap h{{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-                          {QStringLiteral("Accept"), QStringLiteral("application/json")},
-                          {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token.value_or(QStringLiteral("null"))}};
-        const HttpResponse response = co_await send(HttpMethod::Get, url, h);
-        if (response.statusCode != 200) {
-            qDebug().noquote() << QStringLiteral("Server Error: %1").arg(response.statusCode);
-            co_return std::nullopt;
-        }
-        co_return ExamBodyResponse::fromJson(decodeObject(response));
-    } catch (const std::exception &) {
-        qDebug().noquote() << QStringLiteral("Fetch Error");
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<Json> ApiService::fetchPostUtmePatterns()
-{
-    const QUrl url = apiUrl({QStringLiteral("post-utme"), QStringLiteral("patterns")});
-    try {
-        const HttpResponse response = co_await send(HttpMethod::Get, url, headers());
-        throwIfBad(response);
-        Json patterns = decodeJson(response);
-        if (!patterns.is_object())
-            throw AppError(QStringLiteral("Invalid Post-UTME data format"));
-        co_return patterns;
-    } catch (const std::exception &) {
-        qDebug().noquote() << QStringLiteral("Error fetching Post-UTME patterns");
-        throw;
-    }
 }
 
 } // namespace zorvane

@@ -29,6 +29,9 @@ struct HttpResponse
     QByteArray body;
     // The raw "content-type" header, empty when the service sent none.
     QByteArray contentType;
+
+    // The one success rule of the whole client.
+    bool succeeded() const { return statusCode >= 200 && statusCode <= 299; }
 };
 
 enum class HttpMethod { Get, Post };
@@ -83,6 +86,11 @@ public:
     static QString decodeText(const HttpResponse &response);
     static Json decodeJson(const HttpResponse &response);
     static Json decodeObject(const HttpResponse &response);
+    // A request body as compact JSON text.
+    static QByteArray jsonBody(const Json &body);
+    // The "message" of a refusal, the fallback when the object has none, or
+    // nothing when the body is not a JSON object at all.
+    static std::optional<QString> refusalMessage(const HttpResponse &response, const QString &fallback);
 
     // GET /api/me.
     static QCoro::Task<Json> me();

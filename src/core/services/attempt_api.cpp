@@ -1,4 +1,4 @@
-// The attempt endpoints of ApiService: starting an attempt and submitting it.
+// The attempt endpoints of ApiService: starting, submitting, and the student's attempt list.
 #include "core/errors/errors.h"
 #include "api_service.h"
 
@@ -43,6 +43,26 @@ QCoro::Task<void> ApiService::submitAttempt(AnswerMap answers, qint64 attemptId,
     HeaderMap h = co_await authHeaders();
     const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h), body, timeoutMs);
     throwIfBad(response);
+}
+
+QCoro::Task<std::vector<Json>> ApiService::studentAttempts()
+{
+    const QUrl url = apiUrl({QStringLiteral("student"), QStringLiteral("attempts")},
+                            {{QStringLiteral("limit"), QStringLiteral("200")}});
+    const HeaderMap auth = co_await authHeaders();
+    const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
+    throwIfBad(response);
+    const Json answer = decodeJson(response);
+    std::vector<Json> rows;
+    const Json &data = json::at(answer, "data");
+    if (!data.is_array())
+        co_return rows;
+    for (const Json &row : data) {
+        if (!row.is_object())
+            throw FormatError(QStringLiteral("An attempt record is not an object"));
+        rows.push_back(row);
+    }
+    co_return rows;
 }
 
 } // namespace zorvane

@@ -1,6 +1,8 @@
 # The service client, the device's stores, and opening links outside the app.
 list(APPEND ZORVANE_BASE_SOURCES
     core/services/api_service.cpp core/services/api_service.h
+    core/services/auth_api.cpp
+    core/services/catalogue_api.cpp core/services/cached_fetch.h
     core/services/attempt_api.cpp
     core/services/analytics_api.cpp
     core/services/results_api.cpp
