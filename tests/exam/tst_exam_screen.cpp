@@ -282,22 +282,20 @@ private slots:
     void incompleteExam_data()
     {
         QTest::addColumn<int>("minutes");
-        QTest::addColumn<int>("handed");
-        QTest::newRow("mock of 30 minutes") << 30 << 1800;
-        QTest::newRow("no minutes given") << 0 << 0;
+        QTest::newRow("mock of 30 minutes") << 30;
+        QTest::newRow("no minutes given") << 0;
     }
     void incompleteExam()
     {
         QFETCH(int, minutes);
-        QFETCH(int, handed);
         m_server->onJson("POST", "/api/attempts/881/submit", 200, "{}");
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(2));
         s.setMinutes(minutes);
-        qint64 got = -1;
-        s.setOnCompleted([&](AnswerMap, qint64 timeSpent, std::optional<qint64>) -> QCoro::Task<void> {
-            got = timeSpent;
+        std::optional<AnswerMap> handed;
+        s.setOnCompleted([&](AnswerMap answers, std::optional<qint64>) -> QCoro::Task<void> {
+            handed = answers;
             co_return;
         });
         test::await(s.startUp());
@@ -310,7 +308,10 @@ private slots:
         QCOMPARE(s.dialog(), ExamScreenState::NoDialog);
         test::await(s.submitExam());
         test::await(s.finalizeSubmission());
-        QCOMPARE(got, qint64(handed));
+        // The holder gets the answers as chosen, the unanswered question left out.
+        QVERIFY(handed);
+        QCOMPARE(handed->size(), size_t(1));
+        QCOMPARE(*handed->find(1), QString("A"));
         // The attempt still reaches the service, with the time actually spent.
         QCOMPARE(m_server->requests().last().body, QByteArray(R"({"answers":{"1":"A"},"time_spent_seconds":720})"));
     }

@@ -4,6 +4,7 @@ list(APPEND ZORVANE_BASE_SOURCES
     core/models/exam_info.cpp core/models/exam_info.h
     core/models/mastery_report.cpp core/models/mastery_report.h
     core/models/answers.h
+    core/models/answer_sheet.cpp core/models/answer_sheet.h
     core/models/percent.h
     core/models/study_plan_item.h)
 # A paper as QML passes it between screens.

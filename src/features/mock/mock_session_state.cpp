@@ -80,7 +80,7 @@ QString UTMEMockSessionScreenState::clockLine() const
     const QString subject = m_currentIndex < int(m_plan.subjects.size())
                                 ? m_plan.subjects[std::size_t(m_currentIndex)].subject
                                 : QString();
-    return QStringLiteral("Global: ") + fmt(m_globalRemaining) + QStringLiteral(" • ") + subject
+    return QStringLiteral("Global: ") + clockText(m_globalRemaining) + QStringLiteral(" • ") + subject
            + QStringLiteral(": ") + QString::number(currentMinutes()) + QStringLiteral(" mins");
 }
 
@@ -101,11 +101,6 @@ QString UTMEMockSessionScreenState::paceText() const
     if (minutes == 0)
         return QStringLiteral("On pace");
     return QString::number(minutes) + (slack > 0 ? QStringLiteral(" min ahead") : QStringLiteral(" min behind"));
-}
-
-QString UTMEMockSessionScreenState::fmt(qint64 seconds)
-{
-    return QString::number(seconds / 60) + QLatin1Char(':') + QString::number(seconds % 60).rightJustified(2, QLatin1Char('0'));
 }
 
 Paper UTMEMockSessionScreenState::preparePaper(Paper paper, std::optional<int> questionLimit, std::mt19937 &random)
@@ -282,7 +277,7 @@ void UTMEMockSessionScreenState::attachExam(QObject *examState)
     if (!exam)
         return;
     QPointer<UTMEMockSessionScreenState> session(this);
-    exam->setOnCompleted([session](AnswerMap answers, qint64, std::optional<qint64> attemptId) {
+    exam->setOnCompleted([session](AnswerMap answers, std::optional<qint64> attemptId) {
         return handCompletion(session, std::move(answers), attemptId);
     });
 }

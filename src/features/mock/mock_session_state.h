@@ -60,7 +60,6 @@ public:
     QString paceText() const;
     bool paceBehind() const { return paceSeconds() <= -60; }
 
-    static QString fmt(qint64 seconds);
     // Shuffled, cut to the limit (when it is above 0 and below the count) and
     // renumbered 1..n.
     static Paper preparePaper(Paper paper, std::optional<int> questionLimit, std::mt19937 &random);

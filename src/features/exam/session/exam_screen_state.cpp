@@ -33,10 +33,6 @@ QVariantList answersForView(const AnswerMap &answers)
     return out;
 }
 
-bool blank(const QString *text)
-{
-    return !text || text->trimmed().isEmpty();
-}
 
 // How long the submission may wait on the service before the result is shown
 // and the outbox takes over.
@@ -192,7 +188,7 @@ QString ExamScreenState::selectedLetter() const
     const std::optional<qint64> number = questionNumber(*q);
     if (!number)
         return {};
-    const QString *letter = m_answers.find(*number);
+    const QString *letter = m_sheet.objective.find(*number);
     return letter ? *letter : QString();
 }
 
@@ -216,7 +212,7 @@ AnswerMap ExamScreenState::serviceAnswers() const
         if (const auto shown = questionNumber(q))
             if (const auto own = serviceQuestionNumber(q))
                 toService.set(*shown, *own);
-    for (const auto &[number, letter] : m_answers) {
+    for (const auto &[number, letter] : m_sheet.objective) {
         const qint64 *own = toService.find(number);
         out.set(own ? *own : number, letter);
     }
@@ -236,25 +232,7 @@ std::optional<QList<qint64>> ExamScreenState::presentedQuestionNumbers() const
 
 QStringList ExamScreenState::theoryKeysForQuestion(const Json &question)
 {
-    const QString base = json::qTextForm(json::at(question, "number"));
-    const Json &parts = json::at(question, "sub_questions");
-    QStringList keys;
-    if (!parts.is_array() || parts.empty())
-        return keys;
-    for (const Json &part : parts) {
-        const Json &label = json::at(part, "label");
-        const QString partKey = base + QLatin1Char('.') + (label.is_null() ? QString() : json::qTextForm(label));
-        const Json &children = json::at(part, "children");
-        if (children.is_array() && !children.empty()) {
-            for (const Json &child : children) {
-                const Json &childLabel = json::at(child, "label");
-                keys << partKey + QLatin1Char('.') + (childLabel.is_null() ? QString() : json::qTextForm(childLabel));
-            }
-        } else {
-            keys << partKey;
-        }
-    }
-    return keys;
+    return AnswerSheet::theoryKeysFor(question);
 }
 
 QStringList ExamScreenState::currentTheoryKeys() const
@@ -262,9 +240,7 @@ QStringList ExamScreenState::currentTheoryKeys() const
     const Json *q = question(m_currentIndex);
     if (!q || !isTheoryPaper())
         return {};
-    const QStringList keys = theoryKeysForQuestion(*q);
-    // A question without parts takes its answer under its own number.
-    return keys.isEmpty() ? QStringList{json::qTextForm(json::at(*q, "number"))} : keys;
+    return AnswerSheet::answerKeysFor(*q);
 }
 
 qreal ExamScreenState::progress() const
@@ -287,64 +263,19 @@ QString ExamScreenState::headerLine() const
     return line.toUpper();
 }
 
-QString ExamScreenState::formatClock(qint64 seconds)
-{
-    const qint64 s = qMax<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-bool ExamScreenState::isTheoryQuestionAnswered(const Json &question) const
-{
-    const QStringList keys = theoryKeysForQuestion(question);
-    if (keys.isEmpty())
-        return !blank(m_theoryAnswers.find(json::qTextForm(json::at(question, "number"))));
-    for (const QString &k : keys)
-        if (!blank(m_theoryAnswers.find(k)))
-            return true;
-    return false;
-}
-
 bool ExamScreenState::hasUnansweredQuestions() const
 {
-    if (!m_paper.valid())
-        return false;
-    const bool theory = isTheoryPaper();
-    for (const Json &q : m_paper.paper()->questions) {
-        if (!theory) {
-            const std::optional<qint64> number = questionNumber(q);
-            if (!number || !m_answers.contains(*number))
-                return true;
-            continue;
-        }
-        const QStringList keys = theoryKeysForQuestion(q);
-        if (keys.isEmpty()) {
-            if (blank(m_theoryAnswers.find(json::qTextForm(json::at(q, "number")))))
-                return true;
-            continue;
-        }
-        for (const QString &k : keys)
-            if (blank(m_theoryAnswers.find(k)))
-                return true;
-    }
-    return false;
+    return m_paper.valid() && !m_sheet.isComplete(m_paper.paper()->questions, isTheoryPaper());
 }
 
 QVariantList ExamScreenState::palette() const
 {
     QVariantList cells;
     const bool theory = isTheoryPaper();
-    for (int i = 0; i < questionCount(); ++i) {
-        const Json &q = *question(i);
-        bool answered = false;
-        if (theory) {
-            answered = isTheoryQuestionAnswered(q);
-        } else {
-            const std::optional<qint64> number = questionNumber(q);
-            answered = number && m_answers.contains(*number);
-        }
-        cells << QVariantMap{{QStringLiteral("label"), i + 1}, {QStringLiteral("answered"), answered},
+    for (int i = 0; i < questionCount(); ++i)
+        cells << QVariantMap{{QStringLiteral("label"), i + 1},
+                             {QStringLiteral("answered"), m_sheet.isAnswered(*question(i), theory)},
                              {QStringLiteral("current"), i == m_currentIndex}};
-    }
     return cells;
 }
 
@@ -392,7 +323,7 @@ void ExamScreenState::persist()
     if (m_restoreBlocked && !restoreSaved())
         return;
     try {
-        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_answers, m_attemptId, m_theoryAnswers});
+        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_sheet.objective, m_attemptId, m_sheet.theory});
         setSaveError(QString());
     } catch (const std::exception &e) {
         // The exam goes on in memory; the next answer or the next five seconds try again.
@@ -424,11 +355,11 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
         // Read late, after the student went on in memory: what was saved before
         // joins what was done since, and neither loses an answer.
         for (const auto &[number, letter] : s.answers)
-            if (!m_answers.contains(number))
-                m_answers.set(number, letter);
+            if (!m_sheet.objective.contains(number))
+                m_sheet.objective.set(number, letter);
         for (const auto &[key, text] : s.theoryAnswers)
-            if (blank(m_theoryAnswers.find(key)))
-                m_theoryAnswers.set(key, text);
+            if (blank(m_sheet.theory.find(key)))
+                m_sheet.theory.set(key, text);
         if (!m_attemptId)
             m_attemptId = s.attemptId;
         if (s.remainingSeconds && *s.remainingSeconds < m_remainingSeconds) {
@@ -445,9 +376,9 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
         // A saved clock never gives more than this sitting allows, nor less than nothing.
         if (s.remainingSeconds)
             m_remainingSeconds = std::clamp<qint64>(*s.remainingSeconds, 0, allowance);
-        m_answers = s.answers;
+        m_sheet.objective = s.answers;
         m_attemptId = s.attemptId;
-        m_theoryAnswers = s.theoryAnswers;
+        m_sheet.theory = s.theoryAnswers;
     }
     emit currentChanged();
     emit headerChanged();
@@ -566,7 +497,7 @@ void ExamScreenState::choose(const QString &letter)
     const std::optional<qint64> number = questionNumber(*q);
     if (!number)
         return;
-    m_answers.set(*number, letter);
+    m_sheet.objective.set(*number, letter);
     emit answersChanged();
     persist();
 }
@@ -608,17 +539,17 @@ void ExamScreenState::setTheoryAnswer(const QString &key, const QString &text)
 {
     if (!isTheoryPaper() || m_submitting)
         return;
-    const QString *old = m_theoryAnswers.find(key);
+    const QString *old = m_sheet.theory.find(key);
     if (old && *old == text)
         return;
-    m_theoryAnswers.set(key, text);
+    m_sheet.theory.set(key, text);
     emit answersChanged();
     persist();
 }
 
 QString ExamScreenState::theoryAnswer(const QString &key) const
 {
-    const QString *t = m_theoryAnswers.find(key);
+    const QString *t = m_sheet.theory.find(key);
     return t ? *t : QString();
 }
 
@@ -652,8 +583,7 @@ QCoro::Task<void> ExamScreenState::submitExam()
         setDialog(IncompleteExam);
         co_return;
     }
-    const std::optional<qint64> timeSpent; // none: the result gets the time spent
-    co_await commitSubmission(timeSpent);
+    co_await commitSubmission();
 }
 
 void ExamScreenState::submitAnyway()
@@ -664,13 +594,11 @@ void ExamScreenState::submitAnyway()
 QCoro::Task<void> ExamScreenState::finalizeSubmission()
 {
     // Unanswered questions are marked wrong, but the attempt still reaches the
-    // student's record, with the time actually spent; the result is handed the
-    // whole allowance.
-    const std::optional<qint64> allowance = m_minutes ? qint64(*m_minutes) * 60 : 0;
-    co_await commitSubmission(allowance);
+    // student's record, with the time actually spent.
+    co_await commitSubmission();
 }
 
-QCoro::Task<void> ExamScreenState::commitSubmission(std::optional<qint64> handedSeconds)
+QCoro::Task<void> ExamScreenState::commitSubmission()
 {
     if (m_submitting || !m_paper.valid())
         co_return;
@@ -736,23 +664,23 @@ QCoro::Task<void> ExamScreenState::commitSubmission(std::optional<qint64> handed
     m_attemptId = attempt;
     if (!m_shown)
         co_return;
-    co_await handOff(handedSeconds.value_or(timeSpent));
+    co_await handOff();
 }
 
-QCoro::Task<void> ExamScreenState::handOff(qint64 timeSpentSeconds)
+QCoro::Task<void> ExamScreenState::handOff()
 {
     const QVariant attempt = m_attemptId ? QVariant(*m_attemptId) : QVariant();
     if (m_onCompleted) {
-        co_await m_onCompleted(m_answers, timeSpentSeconds, m_attemptId);
+        co_await m_onCompleted(m_sheet.objective, m_attemptId);
         co_return;
     }
     if (m_embedded) {
-        emit completed(answersForView(m_answers), int(timeSpentSeconds), attempt);
+        emit completed(answersForView(m_sheet.objective), int(timeSpentSeconds()), attempt);
         co_return;
     }
     Navigator::instance()->replace(routes::examResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
-                                    {QStringLiteral("answers"), answersForView(m_answers)},
+                                    {QStringLiteral("answers"), answersForView(m_sheet.objective)},
                                     {QStringLiteral("attemptId"), attempt}});
 }
 
@@ -774,7 +702,7 @@ void ExamScreenState::finishTheory()
         return;
     QVariantMap theory;
     QVariantList ordered;
-    for (const auto &[k, text] : m_theoryAnswers)
+    for (const auto &[k, text] : m_sheet.theory)
         ordered << QVariant(QVariantList{k, text});
     Navigator::instance()->replace(routes::theoryResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},

@@ -2,7 +2,7 @@
 
 #include "core/models/exam_info.h"
 #include "core/models/paper_ref.h"
-#include "core/models/answers.h"
+#include "core/models/answer_sheet.h"
 #include "core/services/exam_state_store.h"
 
 #include <QCoroTask>
@@ -91,7 +91,7 @@ public:
     qreal progress() const;
     QString headerLine() const;
     int remainingSeconds() const { return int(m_remainingSeconds); }
-    QString timerText() const { return formatClock(m_remainingSeconds); }
+    QString timerText() const { return clockText(m_remainingSeconds); }
     bool timerWarning() const { return m_remainingSeconds < 300; }
     qint64 timeSpentSeconds() const;
     bool running() const { return m_timer.isActive(); }
@@ -101,15 +101,13 @@ public:
     QString exitText() const;
     bool submitting() const { return m_submitting; }
 
-    const AnswerMap &answers() const { return m_answers; }
-    const TheoryAnswerMap &theoryAnswers() const { return m_theoryAnswers; }
+    const AnswerMap &answers() const { return m_sheet.objective; }
+    const TheoryAnswerMap &theoryAnswers() const { return m_sheet.theory; }
     std::optional<qint64> attemptId() const { return m_attemptId; }
     qint64 allowanceSeconds() const;
 
-    static QString formatClock(qint64 seconds);
     static QStringList theoryKeysForQuestion(const Json &question);
     bool hasUnansweredQuestions() const;
-    bool isTheoryQuestionAnswered(const Json &question) const;
 
     // The answer map under the paper's own question numbers, as the service
     // scores it (a mock's copy is renumbered; a revision is a subset).
@@ -121,7 +119,7 @@ public:
     QStringList chooseableKeys() const;
 
     // The embedding mock session takes the finished exam instead of a result screen.
-    using Completion = std::function<QCoro::Task<void>(AnswerMap answers, qint64 timeSpentSeconds, std::optional<qint64> attemptId)>;
+    using Completion = std::function<QCoro::Task<void>(AnswerMap answers, std::optional<qint64> attemptId)>;
     void setOnCompleted(Completion onCompleted) { m_onCompleted = std::move(onCompleted); }
 
     // Restore, start the attempt, then run the countdown. The view calls it once.
@@ -179,11 +177,10 @@ private:
     QCoro::Task<void> ensureAttemptStarted();
     void startTimer();
     void setDialog(Dialog d);
-    QCoro::Task<void> handOff(qint64 timeSpentSeconds);
+    QCoro::Task<void> handOff();
     // Both ways of submitting end here: the clock stops, the saved state goes,
-    // the attempt is sent or kept for later, and the result is handed on with
-    // HANDED_SECONDS (none: the time spent).
-    QCoro::Task<void> commitSubmission(std::optional<qint64> handedSeconds);
+    // the attempt is sent or kept for later, and the result is handed on.
+    QCoro::Task<void> commitSubmission();
     void loadExamBody();
     const Json *question(int index) const;
 
@@ -191,8 +188,7 @@ private:
     bool m_mockMode = false;
     std::optional<int> m_minutes;
     bool m_embedded = false;
-    AnswerMap m_answers;
-    TheoryAnswerMap m_theoryAnswers;
+    AnswerSheet m_sheet;
     std::optional<qint64> m_attemptId;
     std::optional<ExamBodyResponse> m_examBody;
     bool m_examBodyDone = false;
