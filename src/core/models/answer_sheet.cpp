@@ -6,11 +6,6 @@ namespace zorvane {
 
 namespace {
 
-bool blank(const QString *text)
-{
-    return !text || text->trimmed().isEmpty();
-}
-
 QString ownNumber(const Json &question)
 {
     return json::qTextForm(json::at(question, "number"));
@@ -57,7 +52,7 @@ bool AnswerSheet::isAnswered(const Json &question, bool theoryPaper) const
         return number && objective.contains(*number);
     }
     for (const QString &k : answerKeysFor(question))
-        if (!blank(theory.find(k)))
+        if (!isBlank(theory.find(k)))
             return true;
     return false;
 }
@@ -71,7 +66,7 @@ bool AnswerSheet::isComplete(const std::vector<Json> &questions, bool theoryPape
             continue;
         }
         for (const QString &k : answerKeysFor(q))
-            if (blank(theory.find(k)))
+            if (isBlank(theory.find(k)))
                 return false;
     }
     return true;

@@ -16,6 +16,9 @@ struct AnswerSheet
     AnswerMap objective;
     TheoryAnswerMap theory;
 
+    // No text, or only white space.
+    static bool isBlank(const QString *text) { return !text || text->trimmed().isEmpty(); }
+
     // "3.a", "3.b.i", … for a question with parts; empty for one without.
     static QStringList theoryKeysFor(const Json &question);
     // The keys a theory question is answered under: its parts' keys, or its own number.

@@ -358,7 +358,7 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
             if (!m_sheet.objective.contains(number))
                 m_sheet.objective.set(number, letter);
         for (const auto &[key, text] : s.theoryAnswers)
-            if (blank(m_sheet.theory.find(key)))
+            if (AnswerSheet::isBlank(m_sheet.theory.find(key)))
                 m_sheet.theory.set(key, text);
         if (!m_attemptId)
             m_attemptId = s.attemptId;
