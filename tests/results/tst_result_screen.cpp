@@ -8,7 +8,7 @@
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "features/results/exam_result_screen_state.h"
-#include "features/results/view_values.h"
+#include "core/models/view_values.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"

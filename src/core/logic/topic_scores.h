@@ -2,6 +2,7 @@
 
 #include "core/json/json_text.h"
 #include "core/json/ordered_map.h"
+#include "core/models/answers.h"
 #include "core/models/paper.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace zorvane {
-
-// Topic -> whole percent 0..100, topics in the order they first occur in the paper.
-using TopicScoreMap = OrderedMap<QString, int>;
 
 class TopicScoreCalculator
 {

@@ -6,7 +6,8 @@ list(APPEND ZORVANE_BASE_SOURCES
     core/models/answers.h
     core/models/answer_sheet.cpp core/models/answer_sheet.h
     core/models/percent.h
-    core/models/study_plan_item.h)
+    core/models/study_plan_item.h
+    core/models/view_values.cpp core/models/view_values.h)
 # A paper as QML passes it between screens.
 list(APPEND ZORVANE_QML_SOURCES
     core/models/paper_ref.h)

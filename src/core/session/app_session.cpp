@@ -1,6 +1,7 @@
 #include "app_session.h"
 
 #include "core/errors/errors.h"
+#include "core/json/json_variant.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/services/preferences.h"
@@ -236,7 +237,7 @@ QVariantMap AppSession::meForView() const
 {
     if (!m_me)
         return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(m_me->dump())).toVariant().toMap();
+    return json::toVariantMap(*m_me);
 }
 
 } // namespace zorvane

@@ -1,5 +1,6 @@
 #include "question_card_state.h"
 
+#include "core/json/json_variant.h"
 #include "core/models/paper.h"
 #include "core/services/api_service.h"
 #include "core/services/url_opener.h"
@@ -41,45 +42,6 @@ QString upper(const Json &v)
 std::string textOrEmpty(const Json &v)
 {
     return v.is_null() ? std::string() : json::textForm(v);
-}
-
-Json numberJson(double d)
-{
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return Json(static_cast<std::int64_t>(d));
-    return Json(d);
-}
-
-Json fromJs(const QJSValue &v)
-{
-    if (v.isUndefined() || v.isNull())
-        return nullptr;
-    if (v.isBool())
-        return v.toBool();
-    if (v.isNumber())
-        return numberJson(v.toNumber());
-    if (v.isString())
-        return v.toString().toStdString();
-    if (v.isArray()) {
-        Json out = Json::array();
-        const int n = v.property(QStringLiteral("length")).toInt();
-        for (int i = 0; i < n; ++i)
-            out.push_back(fromJs(v.property(quint32(i))));
-        return out;
-    }
-    if (v.isVariant() || v.isQObject())
-        return QuestionCardState::jsonFromVariant(v.toVariant());
-    if (v.isObject()) {
-        // Keeps the object's own member order.
-        Json out = Json::object();
-        QJSValueIterator it(v);
-        while (it.hasNext()) {
-            it.next();
-            out[it.name().toStdString()] = fromJs(it.value());
-        }
-        return out;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -137,7 +99,7 @@ void QuestionCardState::setQuestion(const QVariant &question)
         setQuestionJson(parsed);
         return;
     }
-    setQuestionJson(jsonFromVariant(question));
+    setQuestionJson(json::fromVariant(question));
 }
 
 void QuestionCardState::setQuestionJson(const Json &question)
@@ -167,7 +129,7 @@ void QuestionCardState::setPaperId(qint64 id)
 void QuestionCardState::setAssets(const QVariant &assets)
 {
     m_assetsVariant = assets;
-    const Json list = jsonFromVariant(assets);
+    const Json list = json::fromVariant(assets);
     if (!assets.isValid() || list.is_null())
         m_assets.reset();
     else
@@ -342,57 +304,5 @@ QString QuestionCardState::encodeUriComponent(const QString &text)
     return QString::fromLatin1(text.toUtf8().toPercentEncoding("!*'()"));
 }
 
-Json QuestionCardState::jsonFromVariant(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return nullptr;
-    if (value.metaType() == QMetaType::fromType<QJSValue>())
-        return fromJs(value.value<QJSValue>());
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return static_cast<std::int64_t>(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberJson(value.toDouble());
-    case QMetaType::QString: {
-        return value.toString().toStdString();
-    }
-    case QMetaType::QVariantMap: {
-        Json out = Json::object();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out[it.key().toStdString()] = jsonFromVariant(it.value());
-        return out;
-    }
-    case QMetaType::QVariantHash: {
-        Json out = Json::object();
-        const QVariantHash map = value.toHash();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out[it.key().toStdString()] = jsonFromVariant(it.value());
-        return out;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        Json out = Json::array();
-        for (const QVariant &v : value.toList())
-            out.push_back(jsonFromVariant(v));
-        return out;
-    }
-    default:
-        break;
-    }
-    if (value.canConvert<QVariantList>() && value.metaType().id() != QMetaType::QByteArray) {
-        Json out = Json::array();
-        for (const QVariant &v : value.value<QVariantList>())
-            out.push_back(jsonFromVariant(v));
-        return out;
-    }
-    return value.toString().toStdString();
-}
 
 } // namespace zorvane

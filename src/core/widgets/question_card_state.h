@@ -101,7 +101,7 @@ public:
 
     // A QML value as JSON. JavaScript has one number type, so whole numbers
     // become JSON integers ("number": 5 stays 5, never 5.0).
-    static Json jsonFromVariant(const QVariant &value);
+
 
 signals:
     void questionChanged();

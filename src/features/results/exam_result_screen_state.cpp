@@ -6,7 +6,7 @@
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
-#include "view_values.h"
+#include "core/models/view_values.h"
 
 #include <QColor>
 #include <QPointer>

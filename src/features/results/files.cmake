@@ -1,7 +1,5 @@
 # Results and learning: the result screen, the review with its explanations,
 # the study plan, theory results, revision and the drill.
-list(APPEND ZORVANE_SOURCES
-    features/results/view_values.cpp features/results/view_values.h)
 list(APPEND ZORVANE_QML_SOURCES
     features/results/study_plan_screen_state.cpp features/results/study_plan_screen_state.h
     features/results/exam_result_screen_state.cpp features/results/exam_result_screen_state.h

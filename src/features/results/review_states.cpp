@@ -4,12 +4,13 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/json/json_variant.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/question_card_state.h"
 #include "core/logic/topic_scores.h"
-#include "view_values.h"
+#include "core/models/view_values.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -67,7 +68,7 @@ QString ExamReviewScreenState::title() const
 QVariantMap ExamReviewScreenState::currentQuestion() const
 {
     const Json *r = record();
-    return r ? view::recordTo(*r) : QVariantMap();
+    return r ? json::toVariantMap(*r) : QVariantMap();
 }
 
 qint64 ExamReviewScreenState::numberOf(const Json &record, int index)

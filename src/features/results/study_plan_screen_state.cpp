@@ -4,7 +4,7 @@
 #include "core/services/api_service.h"
 #include "core/logic/study_plan_engine.h"
 #include "core/services/url_opener.h"
-#include "view_values.h"
+#include "core/models/view_values.h"
 
 #include <QPointer>
 

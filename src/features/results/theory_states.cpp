@@ -3,8 +3,9 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/json/json_variant.h"
 #include "core/services/api_service.h"
-#include "view_values.h"
+#include "core/models/view_values.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -269,7 +270,7 @@ QString WeakTopicDrillScreenState::title() const
 
 QVariantMap WeakTopicDrillScreenState::currentQuestion() const
 {
-    return m_weak.empty() ? QVariantMap() : view::recordTo(m_weak[size_t(m_index)]);
+    return m_weak.empty() ? QVariantMap() : json::toVariantMap(m_weak[size_t(m_index)]);
 }
 
 QString WeakTopicDrillScreenState::selected() const

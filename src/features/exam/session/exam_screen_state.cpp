@@ -3,6 +3,8 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/errors/errors.h"
+#include "core/json/json_variant.h"
+#include "core/models/view_values.h"
 #include "core/services/api_service.h"
 #include "core/services/exam_state_store.h"
 #include "core/services/preferences.h"
@@ -13,26 +15,11 @@
 
 #include <QCoroSignal>
 #include <algorithm>
-#include <QJsonDocument>
 #include <cstdio>
 
 namespace zorvane {
 
 namespace {
-
-QVariantMap toVariantMap(const Json &object)
-{
-    return QJsonDocument::fromJson(QByteArray::fromStdString(object.dump())).toVariant().toMap();
-}
-
-QVariantList answersForView(const AnswerMap &answers)
-{
-    QVariantList out;
-    for (const auto &[number, letter] : answers)
-        out << QVariant(QVariantList{number, letter});
-    return out;
-}
-
 
 // How long the submission may wait on the service before the result is shown
 // and the outbox takes over.
@@ -177,7 +164,7 @@ bool ExamScreenState::isTheoryPaper() const
 QVariantMap ExamScreenState::currentQuestion() const
 {
     const Json *q = question(m_currentIndex);
-    return q ? toVariantMap(*q) : QVariantMap();
+    return q ? json::toVariantMap(*q) : QVariantMap();
 }
 
 QString ExamScreenState::selectedLetter() const
@@ -675,12 +662,12 @@ QCoro::Task<void> ExamScreenState::handOff()
         co_return;
     }
     if (m_embedded) {
-        emit completed(answersForView(m_sheet.objective), int(timeSpentSeconds()), attempt);
+        emit completed(view::answersTo(m_sheet.objective), int(timeSpentSeconds()), attempt);
         co_return;
     }
     Navigator::instance()->replace(routes::examResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
-                                    {QStringLiteral("answers"), answersForView(m_sheet.objective)},
+                                    {QStringLiteral("answers"), view::answersTo(m_sheet.objective)},
                                     {QStringLiteral("attemptId"), attempt}});
 }
 

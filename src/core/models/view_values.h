@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/json/json_text.h"
 #include "core/models/answers.h"
-#include "core/logic/topic_scores.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -17,8 +15,5 @@ QVariantList answersTo(const AnswerMap &answers);
 TheoryAnswerMap theoryAnswersFrom(const QVariant &pairs);
 TopicScoreMap topicScoresFrom(const QVariant &pairs);
 QVariantList topicScoresTo(const TopicScoreMap &scores);
-
-// A question record as the question card takes it.
-QVariantMap recordTo(const Json &record);
 
 } // namespace zorvane::view

@@ -1,6 +1,5 @@
 #include "view_values.h"
 
-#include <QJsonDocument>
 
 namespace zorvane::view {
 
@@ -56,11 +55,6 @@ QVariantList topicScoresTo(const TopicScoreMap &scores)
     for (const auto &[topic, percent] : scores)
         out << QVariant(QVariantList{topic, percent});
     return out;
-}
-
-QVariantMap recordTo(const Json &record)
-{
-    return QJsonDocument::fromJson(QByteArray::fromStdString(record.dump())).toVariant().toMap();
 }
 
 } // namespace zorvane::view
