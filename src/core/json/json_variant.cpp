@@ -55,7 +55,7 @@ Json fromVariant(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return nullptr;
     if (value.metaType() == QMetaType::fromType<QJSValue>())
-        return fromJs(value.value<QJSValue>());
+        return fromJsValue(value.value<QJSValue>());
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool();
