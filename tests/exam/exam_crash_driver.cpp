@@ -25,6 +25,7 @@
 #include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "features/exam/session/exam_screen_state.h"
+#include "support/papers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,13 +42,7 @@ constexpr int QuestionCount = 40;
 
 PaperRef objectivePaper()
 {
-    Json questions = Json::array();
-    for (int i = 1; i <= QuestionCount; ++i)
-        questions.push_back({{"number", i}, {"question", "Q" + std::to_string(i)},
-                             {"options", {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"E", "e"}}}, {"answer", "A"}});
-    Json doc = {{"id", 71}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2021}, {"duration_minutes", 60},
-                {"paper_type", "Objective"}, {"sections", {{{"questions", questions}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef(test::objectiveQuestions(QuestionCount, "ABCDE"), {71, "UTME", "Physics", 2021, 60, "Objective"});
 }
 
 PaperRef theoryPaper()
@@ -56,9 +51,7 @@ PaperRef theoryPaper()
     for (int i = 1; i <= 6; ++i)
         questions.push_back({{"number", i}, {"question", "Explain " + std::to_string(i)},
                              {"sub_questions", {{{"label", "a"}}, {{"label", "b"}, {"children", {{{"label", "i"}}, {{"label", "ii"}}}}}}}});
-    Json doc = {{"id", 72}, {"exam_body", "WAEC"}, {"subject", "Biology"}, {"year", 2020}, {"duration_minutes", 90},
-                {"paper_type", "Theory"}, {"sections", {{{"questions", questions}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef(questions, {72, "WAEC", "Biology", 2020, 90, "Theory"});
 }
 
 void say(const std::string &line)

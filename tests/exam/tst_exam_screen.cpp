@@ -7,6 +7,7 @@
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "features/exam/session/exam_screen_state.h"
+#include "support/papers.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -22,13 +23,7 @@ namespace {
 // A paper of n objective questions numbered 1..n (answer A each).
 PaperRef objectivePaper(int n, qint64 id = 12, int minutes = 40, const char *type = "Objective")
 {
-    Json questions = Json::array();
-    for (int i = 1; i <= n; ++i)
-        questions.push_back({{"number", i}, {"question", "Q" + std::to_string(i)}, {"options", {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}}},
-                             {"answer", "A"}});
-    Json doc = {{"id", id}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2020}, {"duration_minutes", minutes},
-                {"paper_type", type}, {"sections", {{{"questions", questions}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef(test::objectiveQuestions(n), {id, "UTME", "Physics", 2020, minutes, type});
 }
 
 PaperRef theoryPaper()
@@ -36,9 +31,7 @@ PaperRef theoryPaper()
     Json q3 = {{"number", 3}, {"question", "Explain"},
                {"sub_questions", {{{"label", "a"}}, {{"label", "b"}, {"children", {{{"label", "i"}}, {{"label", "ii"}}}}}}}};
     Json q4 = {{"number", 4}, {"question", "Define"}};
-    Json doc = {{"id", 30}, {"exam_body", "WAEC"}, {"subject", "Biology"}, {"year", 2019}, {"duration_minutes", 60},
-                {"paper_type", "Theory"}, {"sections", {{{"questions", {q3, q4}}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef({q3, q4}, {30, "WAEC", "Biology", 2019, 60, "Theory"});
 }
 
 // Where a student whose profile is not known yet keeps a practice sitting.

@@ -9,6 +9,7 @@
 #include "core/session/app_session.h"
 #include "features/results/exam_result_screen_state.h"
 #include "core/models/view_values.h"
+#include "support/papers.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -27,8 +28,7 @@ PaperRef paperOf(int total, QStringList topics = {"T"})
     for (int i = 1; i <= total; ++i)
         questions.push_back({{"number", i}, {"question", "Q"}, {"options", {{"A", "a"}, {"B", "b"}}}, {"answer", "A"},
                              {"topic", topics[(i - 1) % topics.size()].toStdString()}});
-    Json doc = {{"id", 12}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2021}, {"sections", {{{"questions", questions}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef(questions);
 }
 
 QVariantList answersOf(int total, int correct)

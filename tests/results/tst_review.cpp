@@ -6,6 +6,7 @@
 #include "core/services/token_store.h"
 #include "core/widgets/notices.h"
 #include "features/results/review_states.h"
+#include "support/papers.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -22,8 +23,7 @@ namespace {
 
 PaperRef paperWith(Json questions, qint64 id = 12)
 {
-    Json doc = {{"id", id}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2021}, {"sections", {{{"questions", questions}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef(questions, {id});
 }
 
 Json q(Json number, const char *answer, Json extra = Json::object())

@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/token_store.h"
 #include "features/results/theory_states.h"
+#include "support/papers.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -16,9 +17,7 @@ namespace {
 
 PaperRef paperWith(Json questions, qint64 id = 40)
 {
-    Json doc = {{"id", id}, {"exam_body", "WAEC"}, {"subject", "Mathematics"}, {"year", 2019}, {"duration_minutes", 90},
-                {"sections", {{{"questions", questions}}}}};
-    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
+    return test::paperRef(questions, {id, "WAEC", "Mathematics", 2019, 90, std::nullopt});
 }
 
 Json numbered(int n, Json extra = Json::object())
