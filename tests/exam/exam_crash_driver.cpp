@@ -25,7 +25,6 @@
 #include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "features/exam/session/exam_screen_state.h"
-#include "support/papers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +41,13 @@ constexpr int QuestionCount = 40;
 
 PaperRef objectivePaper()
 {
-    return test::paperRef(test::objectiveQuestions(QuestionCount, "ABCDE"), {71, "UTME", "Physics", 2021, 60, "Objective"});
+    Json questions = Json::array();
+    for (int i = 1; i <= QuestionCount; ++i)
+        questions.push_back({{"number", i}, {"question", "Q" + std::to_string(i)},
+                             {"options", {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"E", "e"}}}, {"answer", "A"}});
+    Json doc = {{"id", 71}, {"exam_body", "UTME"}, {"subject", "Physics"}, {"year", 2021}, {"duration_minutes", 60},
+                {"paper_type", "Objective"}, {"sections", {{{"questions", questions}}}}};
+    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
 }
 
 PaperRef theoryPaper()
@@ -51,7 +56,9 @@ PaperRef theoryPaper()
     for (int i = 1; i <= 6; ++i)
         questions.push_back({{"number", i}, {"question", "Explain " + std::to_string(i)},
                              {"sub_questions", {{{"label", "a"}}, {{"label", "b"}, {"children", {{{"label", "i"}}, {{"label", "ii"}}}}}}}});
-    return test::paperRef(questions, {72, "WAEC", "Biology", 2020, 90, "Theory"});
+    Json doc = {{"id", 72}, {"exam_body", "WAEC"}, {"subject", "Biology"}, {"year", 2020}, {"duration_minutes", 90},
+                {"paper_type", "Theory"}, {"sections", {{{"questions", questions}}}}};
+    return PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc)));
 }
 
 void say(const std::string &line)
