@@ -6,6 +6,8 @@ list(APPEND ZORVANE_QML_SOURCES
     core/widgets/latex_text.cpp core/widgets/latex_text.h
     core/widgets/dev_preview.cpp core/widgets/dev_preview.h
     core/widgets/notices.cpp core/widgets/notices.h)
+list(APPEND ZORVANE_SOURCES
+    core/widgets/request_scope.h)
 list(APPEND ZORVANE_QML_FILES
     core/widgets/GradientBand.qml
     core/widgets/PlaceholderPage.qml

@@ -180,7 +180,7 @@ QCoro::Task<std::optional<qint64>> refreshedUserId()
 QCoro::Task<void> AnalyticsScreenState::reload()
 {
     QPointer<AnalyticsScreenState> guard(this);
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_loading = true;
     emit changed();
     std::vector<Json> entries;
@@ -193,7 +193,7 @@ QCoro::Task<void> AnalyticsScreenState::reload()
     } catch (const std::exception &) {
         // A store that cannot be read shows as an empty history.
     }
-    if (!guard || generation != m_generation)
+    if (!ticket)
         co_return;
     show(std::move(entries));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -72,7 +73,7 @@ private:
 
     bool m_started = false;
     bool m_loading = true;
-    int m_generation = 0;
+    RequestScope m_requests;
     std::vector<Json> m_entries;
     double m_average = 0;
     std::vector<double> m_series;

@@ -234,8 +234,7 @@ QCoro::Task<DashData> DashboardScreenState::load()
 
 QCoro::Task<void> DashboardScreenState::reload()
 {
-    QPointer<DashboardScreenState> guard(this);
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_status = Loading;
     emit changed();
     std::optional<DashData> data;
@@ -247,7 +246,7 @@ QCoro::Task<void> DashboardScreenState::reload()
     } catch (const std::exception &e) {
         failure = QStringLiteral("Failed to load dashboard: ") + displayText(e);
     }
-    if (!guard || generation != m_generation)
+    if (!ticket)
         co_return;
     if (!data) {
         m_failureText = failure;

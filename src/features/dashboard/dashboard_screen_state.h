@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -84,7 +85,7 @@ private:
     Status m_status = Loading;
     QString m_failureText;
     bool m_started = false;
-    int m_generation = 0;
+    RequestScope m_requests;
     QString m_displayName;
     int m_streakDays = 0;
     QString m_averageText;

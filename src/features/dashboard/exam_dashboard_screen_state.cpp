@@ -178,7 +178,7 @@ QCoro::Task<void> ExamDashboardScreenState::loadAllMasteryData()
 {
     QPointer<ExamDashboardScreenState> guard(this);
     // The newest load is the one drawn; an older one ending late is dropped.
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     setRefreshing(true);
     const QString examBody = m_examBody;
     const int limitMs = m_masteryLimitMs;
@@ -186,7 +186,7 @@ QCoro::Task<void> ExamDashboardScreenState::loadAllMasteryData()
         const QStringList subjects = co_await ApiService::fetchSubjects(examBody);
         if (!guard)
             co_return;
-        if (generation == m_generation) {
+        if (ticket) {
             // The cards show at once, each "Fetching data..." until its figure arrives.
             m_titles = subjects;
             for (const QString &title : subjects)
@@ -207,7 +207,7 @@ QCoro::Task<void> ExamDashboardScreenState::loadAllMasteryData()
         }
         if (!guard)
             co_return;
-        if (generation == m_generation) {
+        if (ticket) {
             for (qsizetype i = 0; i < subjects.size(); ++i)
                 m_mastery.insert(subjects[i], round->fractions[size_t(i)].value_or(0.0));
             emit cardsChanged();
@@ -217,7 +217,7 @@ QCoro::Task<void> ExamDashboardScreenState::loadAllMasteryData()
         if (!guard)
             co_return;
     }
-    if (generation == m_generation)
+    if (ticket)
         setRefreshing(false);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/request_scope.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QHash>
@@ -71,7 +73,7 @@ private:
     bool m_started = false;
     bool m_refreshing = false;
     int m_masteryLimitMs = kMasteryLimitMs;
-    int m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane

@@ -48,9 +48,8 @@ void PaperListScreenState::load()
 
 QCoro::Task<void> PaperListScreenState::fetch()
 {
-    QPointer<PaperListScreenState> guard(this);
     // Only the newest request may draw; an older one finishing late is dropped.
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_status = Loading;
     m_errorText.clear();
     emit changed();
@@ -58,7 +57,7 @@ QCoro::Task<void> PaperListScreenState::fetch()
     const QString examBody = m_examBody;
     try {
         const std::vector<PaperPtr> papers = co_await ApiService::fetchSubPapers(subject, examBody);
-        if (!guard || generation != m_generation)
+        if (!ticket)
             co_return;
         m_papers.clear();
         for (const PaperPtr &p : papers) {
@@ -82,7 +81,7 @@ QCoro::Task<void> PaperListScreenState::fetch()
         m_status = m_papers.isEmpty() ? Empty : Ready;
         refreshMarks();
     } catch (const std::exception &e) {
-        if (!guard || generation != m_generation)
+        if (!ticket)
             co_return;
         m_errorText = displayText(e);
         m_status = Failed;

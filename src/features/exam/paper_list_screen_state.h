@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/request_scope.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
@@ -66,7 +68,7 @@ private:
     QString m_errorText;
     QVariantList m_papers;
     QVariantList m_downloadedIds;
-    int m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane

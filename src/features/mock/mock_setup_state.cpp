@@ -336,8 +336,7 @@ void PaperSelectionSheetState::load()
 
 QCoro::Task<void> PaperSelectionSheetState::fetch()
 {
-    QPointer<PaperSelectionSheetState> guard(this);
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_loading = true;
     emit changed();
     const QString subject = m_subject;
@@ -348,7 +347,7 @@ QCoro::Task<void> PaperSelectionSheetState::fetch()
     } catch (const std::exception &) {
         // An empty sheet says there is nothing to pick.
     }
-    if (!guard || generation != m_generation)
+    if (!ticket)
         co_return;
     if (!m_postUtme)
         std::stable_sort(papers.begin(), papers.end(),

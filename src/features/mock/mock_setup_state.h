@@ -2,6 +2,7 @@
 
 #include "core/json/json_text.h"
 #include "mock_models.h"
+#include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -191,7 +192,7 @@ private:
     bool m_postUtme = false;
     bool m_loading = true;
     QVariantList m_papers;
-    int m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane

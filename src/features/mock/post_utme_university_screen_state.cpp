@@ -70,19 +70,18 @@ void PostUtmeUniversityScreenState::load()
 
 QCoro::Task<void> PostUtmeUniversityScreenState::fetch()
 {
-    QPointer<PostUtmeUniversityScreenState> guard(this);
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_status = Loading;
     m_patterns = Json::object();
     emit changed();
     try {
         Json patterns = co_await ApiService::fetchPostUtmePatterns();
-        if (!guard || generation != m_generation)
+        if (!ticket)
             co_return;
         m_patterns = std::move(patterns);
         m_status = Ready;
     } catch (const std::exception &) {
-        if (!guard || generation != m_generation)
+        if (!ticket)
             co_return;
         m_status = Failed;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -45,7 +46,7 @@ private:
     Status m_status = Loading;
     QString m_query;
     Json m_patterns = Json::object();
-    int m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane

@@ -101,9 +101,8 @@ void PracticeHubScreenState::switchExam(const QString &name)
 
 QCoro::Task<void> PracticeHubScreenState::loadSubjects()
 {
-    QPointer<PracticeHubScreenState> guard(this);
     // The newest request owns the list; an answer for an earlier exam is dropped.
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_subjectsStatus = SubjectsLoading;
     m_subjects.clear();
     emit subjectsChanged();
@@ -115,7 +114,7 @@ QCoro::Task<void> PracticeHubScreenState::loadSubjects()
     } catch (const std::exception &) {
         failed = true;
     }
-    if (!guard || generation != m_generation)
+    if (!ticket)
         co_return;
     m_subjects = subjects;
     m_subjectsStatus = failed ? SubjectsFailed : SubjectsLoaded;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/request_scope.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
@@ -73,7 +75,7 @@ private:
     QString m_searchText;
     SubjectsStatus m_subjectsStatus = SubjectsLoading;
     QStringList m_subjects;
-    int m_generation = 0;
+    RequestScope m_requests;
     bool m_started = false;
     bool m_universitiesPending = true;
     QStringList m_universities;

@@ -349,8 +349,7 @@ QCoro::Task<void> AiExplanationPanelState::loadTask()
 {
     if (!m_shown)
         co_return;
-    QPointer<AiExplanationPanelState> guard(this);
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_loading = true;
     m_error.reset();
     m_explanation.reset();
@@ -359,11 +358,11 @@ QCoro::Task<void> AiExplanationPanelState::loadTask()
     const qint64 number = m_questionNumber;
     try {
         const QString text = co_await ApiService::fetchAiExplanation(paperId, number);
-        if (!guard || !m_shown || generation != m_generation)
+        if (!ticket || !m_shown)
             co_return;
         m_explanation = sanitizeMath(text);
     } catch (const std::exception &e) {
-        if (!guard || !m_shown || generation != m_generation)
+        if (!ticket || !m_shown)
             co_return;
         m_error = displayText(e);
     }
@@ -389,7 +388,7 @@ void AiExplanationPanelState::rate(int value)
 void AiExplanationPanelState::close()
 {
     m_shown = false;
-    ++m_generation;
+    m_requests.cancel();
 }
 
 } // namespace zorvane

@@ -2,6 +2,7 @@
 
 #include "core/models/paper_ref.h"
 #include "core/models/answers.h"
+#include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -166,7 +167,7 @@ private:
     std::optional<QString> m_error;
     int m_rating = 0;
     bool m_assetsLoading = false;
-    int m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane

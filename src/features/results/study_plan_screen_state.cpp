@@ -91,14 +91,13 @@ void TopicDeepDive::load()
 
 QCoro::Task<void> TopicDeepDive::run()
 {
-    QPointer<TopicDeepDive> guard(this);
-    const int generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     m_loading = true;
     m_failed = false;
     emit trackChanged();
     const QString topic = m_topic;
     Json track = co_await fetchTrack(topic);
-    if (!guard || generation != m_generation)
+    if (!ticket)
         co_return;
     setTrack(track);
 }

@@ -2,6 +2,7 @@
 
 #include "core/json/json_text.h"
 #include "core/logic/topic_scores.h"
+#include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -76,7 +77,7 @@ private:
     bool m_loading = false;
     bool m_failed = false;
     Json m_track;
-    int m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane

@@ -38,8 +38,7 @@ void SettingsScreenState::refresh()
 
 QCoro::Task<void> SettingsScreenState::refreshTask()
 {
-    QPointer<SettingsScreenState> guard(this);
-    const quint64 generation = ++m_generation;
+    const RequestScope::Ticket ticket = m_requests.begin();
     setAccount(Loading);
     Account outcome = Failed;
     QString error;
@@ -50,7 +49,7 @@ QCoro::Task<void> SettingsScreenState::refreshTask()
     } catch (const std::exception &e) {
         error = accountErrorText(e);
     }
-    if (!guard || generation != m_generation)
+    if (!ticket)
         co_return;
     setAccount(outcome, error);
 }

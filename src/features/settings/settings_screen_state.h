@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/request_scope.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -56,7 +58,7 @@ private:
     Account m_account = Loading;
     QString m_accountError;
     QString m_communityUrl;
-    quint64 m_generation = 0;
+    RequestScope m_requests;
 };
 
 } // namespace zorvane
