@@ -80,7 +80,8 @@ int main(int argc, char *argv[])
     }
     if (!startupError.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(startupError));
-    ApiService::setOrigin(config.serviceOrigin);
+    // A refused origin is never used, not even by the outbox in the background.
+    ApiService::setOrigin(startupError.isEmpty() ? config.serviceOrigin : QString());
 
     openStores();
     // 2. The stored theme, so the first frame already has it.

@@ -1,5 +1,6 @@
 #include "support/await.h"
 #include "core/errors/errors.h"
+#include "core/models/paper.h"
 #include "core/services/api_service.h"
 #include "core/services/token_store.h"
 #include "support/scripted_server.h"
@@ -208,6 +209,64 @@ private slots:
         const QUrlQuery query(QUrl(QString::fromUtf8(reqs[1].target)).query(QUrl::FullyEncoded));
         QCOMPARE(query.queryItemValue("topic", QUrl::FullyDecoded), QStringLiteral("Sets & Logic #2"));
         QCOMPARE(query.queryItems().size(), 1);
+    }
+
+    void brokenAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        const QByteArray deep = QByteArray(300000, '[') + QByteArray(300000, ']');
+        QTest::newRow("nested a few hundred thousand deep") << 200 << deep << "The service sent an answer the app cannot read";
+        QTest::newRow("the same in a refusal's message") << 400 << QByteArray(R"({"message":)") + deep + "}"
+                                                         << "Request failed (400).";
+        QTest::newRow("larger than any list") << 200 << "[\"" + QByteArray(3 * 1024 * 1024, 'a') + "\"]"
+                                              << "The service sent an answer too large to read";
+    }
+    // Whatever the service sends, the catalogue ends in a clear error, not a crash.
+    void brokenAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        m_server->onJson("GET", "/api/subjects/UTME", status, body);
+        try {
+            test::await(ApiService::fetchSubjects("UTME"));
+            QFAIL("a broken answer was taken as a subject list");
+        } catch (const std::exception &e) {
+            QCOMPARE(displayText(e), shown);
+        }
+    }
+
+    void aPaperMayBeLargerThanAList()
+    {
+        test::await(TokenStore::save("tok-123"));
+        const QByteArray text(3 * 1024 * 1024, 'a');
+        m_server->onJson("GET", "/api/paper/4", 200,
+                         R"({"id":4,"sections":[{"questions":[{"number":1,"question":")" + text + R"("}]}]})");
+        const PaperPtr paper = test::await(ApiService::fetchPaper(4));
+        QCOMPARE(paper->questions.size(), size_t(1));
+    }
+
+    // The token is the student's account: no redirect and no stored address
+    // takes it to another host. Redirects within the service still work.
+    void theTokenStaysWithTheService()
+    {
+        ScriptedServer other;
+        QVERIFY(other.listen());
+        other.onJson("GET", "/api/me", 200, R"({"id":1})");
+        test::await(TokenStore::save("tok-123"));
+        m_server->on("GET", "/api/me", {302, {{"Location", other.origin().toUtf8() + "/api/me"}}, {}});
+        QVERIFY_THROWS_EXCEPTION(std::exception, test::await(ApiService::me()));
+
+        const HeaderMap h = test::await(ApiService::authHeaders());
+        const QUrl elsewhere(other.origin() + "/api/papers/9/start");
+        QVERIFY_THROWS_EXCEPTION(AppError, test::await(ApiService::send(HttpMethod::Post, elsewhere, h, QByteArray())));
+        QCOMPARE(other.requestCount(), 0);
+
+        m_server->on("GET", "/api/subjects/WAEC", {302, {{"Location", "/api/subjects/NECO"}}, {}});
+        m_server->onJson("GET", "/api/subjects/NECO", 200, R"(["Physics"])");
+        QCOMPARE(test::await(ApiService::fetchSubjects("WAEC")), QStringList{"Physics"});
     }
 
     void transportFailureIsReported()

@@ -75,6 +75,29 @@ private slots:
         QCOMPARE(json::readDouble(Json::parse(json.toStdString()), -1.0), expected);
     }
 
+    void nestingLimit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reads");
+        const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        QTest::newRow("at the limit") << nested(json::kMaxDepth) << true;
+        QTest::newRow("one deeper") << nested(json::kMaxDepth + 1) << false;
+        QTest::newRow("a few hundred thousand") << nested(300000) << false;
+        QTest::newRow("objects count too") << QByteArray(R"({"a":)").repeated(json::kMaxDepth + 1) + "1" + QByteArray(json::kMaxDepth + 1, '}') << false;
+        QTest::newRow("brackets in a string do not") << "[\"" + QByteArray(1000, '[') + "\\\"\"]" << true;
+    }
+    // A value nested deeply enough overflows the stack of whatever walks it
+    // next (printing it, copying it), so it is refused before parsing.
+    void nestingLimit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reads);
+        if (reads)
+            QVERIFY(!json::parse(text.toStdString()).is_null());
+        else
+            QVERIFY_THROWS_EXCEPTION(FormatError, json::parse(text.toStdString()));
+    }
+
     void absentKeysReadAsNull()
     {
         const Json obj = Json::parse(R"({"a": 1})");

@@ -162,8 +162,45 @@ std::string readText(const Json &object, std::string_view key, std::string_view 
     return v.is_null() ? std::string(fallback) : textForm(v);
 }
 
+bool nestsDeeperThan(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 Json parse(std::string_view text)
 {
+    if (nestsDeeperThan(text, kMaxDepth))
+        throw FormatError(QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth));
     try {
         return Json::parse(text);
     } catch (const Json::exception &e) {

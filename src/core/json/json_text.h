@@ -40,7 +40,15 @@ const Json &at(const Json &object, std::string_view key);
 // The value under key in text form, or the fallback when the key is absent or null.
 std::string readText(const Json &object, std::string_view key, std::string_view fallback = {});
 
-// Strict parse of service or stored text; throws FormatError on malformed input.
+// Deeper nesting than this is refused before parsing: a value nested a few
+// hundred thousand levels would overflow the stack of whatever walks it next.
+constexpr int kMaxDepth = 256;
+// True when TEXT opens more than MAXDEPTH arrays or objects inside each other
+// (brackets inside strings do not count).
+bool nestsDeeperThan(std::string_view text, int maxDepth);
+
+// Strict parse of service or stored text; throws FormatError on malformed
+// input and on nesting deeper than kMaxDepth.
 Json parse(std::string_view text);
 
 } // namespace json

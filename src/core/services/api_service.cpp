@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
+#include <algorithm>
 #include <memory>
 
 namespace zorvane {
@@ -39,6 +40,15 @@ QUrl buildUrl(const QString &base, const QStringList &segments, const QueryItems
         sep = '&';
     }
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+// Scheme, host and port, with the scheme's default port filled in.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.isValid() && b.isValid() && !b.host().isEmpty()
+           && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
 struct MediaType
@@ -133,11 +143,19 @@ QCoro::Task<HeaderMap> ApiService::authHeaders()
 QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMap headers,
                                            std::optional<QByteArray> body, std::optional<int> timeoutMs)
 {
-    if (!url.isValid())
+    if (!url.isValid() || url.isRelative())
+        throw AppError(QStringLiteral("Invalid request address: ") + url.toString());
+    const bool carriesToken = std::any_of(headers.begin(), headers.end(), [](const auto &h) {
+        return h.first.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0;
+    });
+    // The token is the student's account: it never leaves for another host,
+    // whatever address a stored entry or a content link holds.
+    if (carriesToken && !sameOrigin(url, QUrl(g_origin)))
         throw AppError(QStringLiteral("Invalid request address: ") + url.toString());
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // A whole-request deadline, not only an idle timer: a service that trickles a
     // byte now and then must not hold a screen or a submission for ever.
     const int deadlineMs = timeoutMs.value_or(kDefaultDeadlineMs);
@@ -150,9 +168,31 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
     deadline.start(deadlineMs);
+    // Counted as it arrives, so an endless or huge body is cut off early; the
+    // flag is shared because the reply may signal after this frame has gone.
+    const auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply *r = reply.get();
+    const auto checkSize = [r, tooLarge, maxBytes](qint64 received, qint64 total) {
+        if (*tooLarge || (received <= maxBytes && total <= maxBytes))
+            return;
+        *tooLarge = true;
+        r->abort();
+    };
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, checkSize);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, checkSize] {
+        bool known = false;
+        const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            checkSize(0, length);
+    });
     co_await reply.get();
     const bool late = !deadline.isActive();
     deadline.stop();
+    if (*tooLarge) {
+        if (const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute); status.isValid())
+            ServiceLink::noteAnswer(headers, status.toInt());
+        throw AppError(QStringLiteral("The service sent an answer too large to read"));
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -229,7 +269,10 @@ QString ApiService::decodeText(const HttpResponse &response)
 
 Json ApiService::decodeJson(const HttpResponse &response)
 {
-    return json::parse(decodeText(response).toStdString());
+    const std::string text = decodeText(response).toStdString();
+    if (json::nestsDeeperThan(text, json::kMaxDepth))
+        throw AppError(QStringLiteral("The service sent an answer the app cannot read"));
+    return json::parse(text);
 }
 
 Json ApiService::decodeObject(const HttpResponse &response)

@@ -72,10 +72,18 @@ public:
                                  const std::optional<QList<qint64>> &questionNumbers = std::nullopt);
     // The longest any request may take from start to end unless its caller says otherwise.
     static constexpr int kDefaultDeadlineMs = 60000;
+    // The largest answer read: papers, their assets and images may be large,
+    // nothing else the service sends comes near 2 MB.
+    static constexpr qint64 kAnswerCapBytes = 2 * 1024 * 1024;
+    static constexpr qint64 kLargeAnswerCapBytes = 16 * 1024 * 1024;
 
+    // Redirects are followed only within the same scheme, host and port, and a
+    // request carrying the sign-in token goes only to the configured origin.
+    // An answer growing past MAXBYTES is aborted while it downloads.
     static QCoro::Task<HttpResponse> send(HttpMethod method, QUrl url, HeaderMap headers,
                                           std::optional<QByteArray> body = std::nullopt,
-                                          std::optional<int> timeoutMs = std::nullopt);
+                                          std::optional<int> timeoutMs = std::nullopt,
+                                          qint64 maxBytes = kAnswerCapBytes);
 
     // The common failure rule: 200..299 pass, anything else throws ApiException
     // carrying the service's "message" when the body is an object with one.

@@ -111,7 +111,7 @@ QCoro::Task<PaperPtr> ApiService::fetchPaper(qint64 paperId)
     const QUrl url = apiUrl({QStringLiteral("paper"), QString::number(paperId)});
     co_return co_await networkFirst<PaperPtr>(
         [url, auth, paperId]() -> QCoro::Task<PaperPtr> {
-            const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
+            const HttpResponse response = co_await send(HttpMethod::Get, url, auth, std::nullopt, std::nullopt, kLargeAnswerCapBytes);
             throwIfBad(response);
             const Json document = decodeObject(response);
             // Parsed before saving, so a document the app cannot read never replaces a good one.
@@ -132,7 +132,7 @@ QCoro::Task<std::vector<Json>> ApiService::fetchPaperAssets(qint64 paperId)
     co_return co_await networkFirst<std::vector<Json>>(
         [url, paperId]() -> QCoro::Task<std::vector<Json>> {
             const HeaderMap auth = co_await authHeaders();
-            const HttpResponse response = co_await send(HttpMethod::Get, url, auth);
+            const HttpResponse response = co_await send(HttpMethod::Get, url, auth, std::nullopt, std::nullopt, kLargeAnswerCapBytes);
             throwIfBad(response);
             const Json answer = decodeObject(response);
             const Json &list = json::at(answer, "assets");

@@ -111,7 +111,8 @@ QCoro::Task<PaperImageStore::Progress> PaperImageStore::download(qint64 paperId,
         if (shouldStop && shouldStop())
             break;
         const QUrl address = ApiService::originUrl({QStringLiteral("image-proxy")}, {{QStringLiteral("url"), published}});
-        const HttpResponse response = co_await ApiService::send(HttpMethod::Get, address, {}, std::nullopt, kImageTimeoutMs);
+        const HttpResponse response = co_await ApiService::send(HttpMethod::Get, address, {}, std::nullopt, kImageTimeoutMs,
+                                                                    ApiService::kLargeAnswerCapBytes);
         if (response.statusCode != 200)
             throw AppError(QStringLiteral("An image of the paper could not be downloaded (%1).").arg(response.statusCode));
         save(paperId, published, response.body);

@@ -77,7 +77,8 @@ QCoro::Task<std::optional<QByteArray>> ImageTileState::fetchBytes(QString url)
         const QUrl address = QUrl::fromEncoded(url.toUtf8());
         const HeaderMap headers = imageHeaders();
         const int timeout = kTimeoutMs;
-        const HttpResponse response = co_await ApiService::send(HttpMethod::Get, address, headers, std::nullopt, timeout);
+        const HttpResponse response = co_await ApiService::send(HttpMethod::Get, address, headers, std::nullopt, timeout,
+                                                                    ApiService::kLargeAnswerCapBytes);
         if (response.statusCode == 200)
             co_return response.body;
         qWarning().noquote() << QStringLiteral("❌ HTTP %1 for %2").arg(QString::number(response.statusCode), url);
