@@ -50,6 +50,24 @@ private slots:
         QCOMPARE(AppSession::userId().value_or(-1), expected);
     }
 
+    // A profile asked for before sign-out and answered after it belongs to
+    // nobody: it must not come back as the signed-in student (a shared
+    // computer's next student would see it, or have their submissions filed
+    // under it).
+    void aProfileArrivingAfterSignOutIsDropped()
+    {
+        test::await(TokenStore::save("t"));
+        m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Ada"})");
+        QSignalSpy changed(AppSession::instance(), &AppSession::meChanged);
+        QCoro::Task<void> refresh = AppSession::refreshMe();
+        AppSession::reset();
+        test::await(std::move(refresh));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(AppSession::me(), std::nullopt);
+        QCOMPARE(AppSession::userId(), std::nullopt);
+        QCOMPARE(changed.count(), 1); // the sign-out only
+    }
+
     void noProfileNoUserId()
     {
         QCOMPARE(AppSession::me(), std::nullopt);

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <qt6keychain/keychain.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -49,10 +50,21 @@ void fallBackToFile(const QString &why)
     }
 }
 
+// Only a keyring that is not there counts as none. Any other failure (locked,
+// refused, broken) is reported: quietly going on would, on sign-out, leave the
+// token in the keyring for the next person at a shared computer.
 bool isBackendMissing(QKeychain::Error e)
 {
-    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::OtherError;
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented;
 }
+
+// A keyring that does not answer within this time is given up on.
+constexpr std::chrono::seconds kKeyringTimeLimit{5};
+const QString kKeyringLate = QStringLiteral("The credential store did not answer in time");
+
+struct KeyringLate
+{
+};
 
 std::optional<QString> readFile()
 {
@@ -97,9 +109,9 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job)
     job->setKey(kKey);
     job->start();
     // A credential store that never answers must not hold sign-in or a submission.
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, std::chrono::seconds(10));
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, kKeyringTimeLimit);
     if (!finished)
-        throw AppError(QStringLiteral("The credential store did not answer in time"));
+        throw KeyringLate{};
     co_return job->error();
 }
 
@@ -126,14 +138,20 @@ QCoro::Task<std::optional<QString>> TokenStore::read()
 {
     if (!useFile()) {
         JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(kService));
-        const QKeychain::Error err = co_await runJob(job.get());
+        std::optional<QKeychain::Error> err;
+        try {
+            err = co_await runJob(job.get());
+        } catch (const KeyringLate &) {
+            fallBackToFile(kKeyringLate);
+        }
         if (err == QKeychain::NoError)
             co_return job->textData();
-        if (err == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        if (!isBackendMissing(err))
-            throw AppError(job->errorString());
-        fallBackToFile(job->errorString());
+        // None in the keyring: one written while the keyring was away may be in the file.
+        if (err && *err != QKeychain::EntryNotFound) {
+            if (!isBackendMissing(*err))
+                throw AppError(job->errorString());
+            fallBackToFile(job->errorString());
+        }
     }
     co_return readFile();
 }
@@ -143,12 +161,19 @@ QCoro::Task<void> TokenStore::save(QString token)
     if (!useFile()) {
         JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(kService));
         job->setTextData(token);
-        const QKeychain::Error err = co_await runJob(job.get());
+        std::optional<QKeychain::Error> err;
+        try {
+            err = co_await runJob(job.get());
+        } catch (const KeyringLate &) {
+            fallBackToFile(kKeyringLate);
+        }
         if (err == QKeychain::NoError)
             co_return;
-        if (!isBackendMissing(err))
-            throw AppError(job->errorString());
-        fallBackToFile(job->errorString());
+        if (err) {
+            if (!isBackendMissing(*err))
+                throw AppError(job->errorString());
+            fallBackToFile(job->errorString());
+        }
     }
     writeFile(token);
 }
@@ -157,7 +182,13 @@ QCoro::Task<void> TokenStore::clear()
 {
     if (!useFile()) {
         JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(kService));
-        const QKeychain::Error err = co_await runJob(job.get());
+        QKeychain::Error err = QKeychain::NoError;
+        try {
+            err = co_await runJob(job.get());
+        } catch (const KeyringLate &) {
+            // The token may still be in the keyring: signing out must not look done.
+            throw AppError(kKeyringLate + QStringLiteral("; the sign-in may still be stored on this computer."));
+        }
         if (err == QKeychain::NoError || err == QKeychain::EntryNotFound) {
             // A token written while the keyring was away may still sit in the file.
             removeFile();

@@ -118,14 +118,20 @@ QCoro::Task<void> AppSession::refreshMe()
     std::exception_ptr error;
     try {
         Json profile = co_await ApiService::me();
-        keepProfile(profile);
-        AppSession *self = instance();
-        self->m_me = std::move(profile);
-        emit self->meChanged();
+        // Signed out while the answer was on its way: it belongs to nobody now,
+        // and must not make the next student's data look like someone else's.
+        if (round.generation == generation) {
+            keepProfile(profile);
+            AppSession *self = instance();
+            self->m_me = std::move(profile);
+            emit self->meChanged();
+        }
     } catch (const TransportError &) {
         // No answer at all: the token is still stored (me() read it), so the
         // student is signed in; the device's copy of their profile serves.
-        if (std::optional<Json> kept = lastKnownProfile()) {
+        if (round.generation != generation) {
+            // signed out meanwhile: nothing to restore
+        } else if (std::optional<Json> kept = lastKnownProfile()) {
             AppSession *self = instance();
             if (!self->m_me) {
                 self->m_me = std::move(kept);
