@@ -141,7 +141,7 @@ QCoro::Task<HeaderMap> ApiService::authHeaders()
 }
 
 QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMap headers,
-                                           std::optional<QByteArray> body, std::optional<int> timeoutMs)
+                                           std::optional<QByteArray> body, std::optional<int> timeoutMs, qint64 maxBytes)
 {
     if (!url.isValid() || url.isRelative())
         throw AppError(QStringLiteral("Invalid request address: ") + url.toString());
