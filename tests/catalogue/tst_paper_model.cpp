@@ -80,6 +80,14 @@ private slots:
             << "Chemistry" << "Objective" << qint64(0) << qint64(40) << QStringList() << QStringList();
         QTest::newRow("content that is text") << std::string(R"({"meta":{"id":4},"content":"pending"})") << qint64(4) << "Unknown"
                                               << "Unknown" << "Objective" << qint64(0) << qint64(40) << QStringList() << QStringList();
+        QTest::newRow("minutes past a day read as the default")
+            << std::string(R"({"duration_minutes":9223372036854775807})") << qint64(0) << "Unknown" << "Unknown" << "Objective"
+            << qint64(0) << qint64(40) << QStringList() << QStringList();
+        QTest::newRow("negative minutes read as the default")
+            << std::string(R"({"duration_minutes":-30})") << qint64(0) << "Unknown" << "Unknown" << "Objective" << qint64(0)
+            << qint64(40) << QStringList() << QStringList();
+        QTest::newRow("a whole day is kept") << std::string(R"({"duration_minutes":1440})") << qint64(0) << "Unknown" << "Unknown"
+                                             << "Objective" << qint64(0) << qint64(1440) << QStringList() << QStringList();
         QTest::newRow("content meta without list of images")
             << std::string(R"({"content":{"meta":{"source_images":"x.png"},"sections":null}})") << qint64(0) << "Unknown"
             << "Unknown" << "Objective" << qint64(0) << qint64(40) << QStringList() << QStringList();

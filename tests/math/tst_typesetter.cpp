@@ -215,6 +215,21 @@ private slots:
         QCOMPARE(offColour, 0);
     }
 
+    // A formula can ask for any size at all; the picture drawn stays bounded
+    // and keeps the formula's shape.
+    void aGiantFormulaIsDrawnAtABoundedSize()
+    {
+        const TypesetResult r = test::await(Typesetter::instance()->typeset(R"(\rule{2000em}{1000em})", true));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QSize asked(qRound(r.widthEx * 16), qRound(r.heightEx * 16));
+        QVERIFY(asked.width() > kMaxFormulaSide);
+        const QImage drawn = renderSvg(r.svg, Qt::black, asked);
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn.width(), kMaxFormulaSide);
+        QVERIFY(drawn.height() <= kMaxFormulaSide);
+        QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(asked.width()) / asked.height()) < 0.05);
+    }
+
     void mixedTextLaysOutAndReportsErrors_data()
     {
         QTest::addColumn<QString>("text");

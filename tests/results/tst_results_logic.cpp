@@ -2,6 +2,7 @@
 #include "core/services/api_service.h"
 #include "features/results/study_plan_screen_state.h"
 #include "core/logic/topic_scores.h"
+#include "core/services/url_opener.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
@@ -183,6 +184,36 @@ private slots:
         ApiService::setOrigin("http://127.0.0.1:1");
         const Json track = test::await(TopicDeepDive::fetchTrack("Optics"));
         QCOMPARE(track, TopicDeepDive::errorTrack());
+    }
+
+    void resourceLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.org/optics" << true;
+        QTest::newRow("http") << "http://example.org/optics" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://example.org/optics" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("network share") << "smb://server/share/run.exe" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("custom handler") << "custom-app://run/1" << false;
+        QTest::newRow("no host") << "https:///path" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    // A learning track's link comes from the service: only web pages reach the desktop.
+    void resourceLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        QList<QUrl> handed;
+        UrlOpener::setHandler([&](const QUrl &url) {
+            handed << url;
+            return true;
+        });
+        TopicDeepDive deepDive;
+        QCOMPARE(deepDive.openResource(link), opened);
+        QCOMPARE(handed.size(), opened ? 1 : 0);
+        UrlOpener::setHandler({});
     }
 };
 

@@ -133,6 +133,12 @@ qint64 readInt(const Json &value, qint64 fallback)
     return intOf(value).value_or(fallback);
 }
 
+qint64 readIntIn(const Json &value, qint64 lo, qint64 hi, qint64 fallback)
+{
+    const qint64 v = readInt(value, fallback);
+    return v < lo || v > hi ? fallback : v;
+}
+
 std::optional<double> doubleOf(const Json &value)
 {
     if (value.is_number())

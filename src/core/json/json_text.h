@@ -31,6 +31,9 @@ std::optional<double> parseDouble(std::string_view text);
 // falling back to the default when it does not parse.
 std::optional<qint64> intOf(const Json &value);
 qint64 readInt(const Json &value, qint64 fallback);
+// As readInt, but FALLBACK also for a number outside [LO, HI]: a figure from the
+// service is range-checked before any arithmetic is done with it.
+qint64 readIntIn(const Json &value, qint64 lo, qint64 hi, qint64 fallback);
 std::optional<double> doubleOf(const Json &value);
 double readDouble(const Json &value, double fallback);
 

@@ -9,10 +9,15 @@
 
 namespace zorvane::math {
 
-QImage renderSvg(const QByteArray &svg, const QColor &color, const QSize &pixelSize)
+QImage renderSvg(const QByteArray &svg, const QColor &color, const QSize &requestedSize)
 {
-    if (svg.isEmpty() || pixelSize.isEmpty())
+    if (svg.isEmpty() || requestedSize.isEmpty())
         return {};
+    // A formula such as \rule{2000em}{2000em} asks for a picture of gigabytes;
+    // past kMaxFormulaSide it is drawn smaller and scaled up on screen.
+    QSize pixelSize = requestedSize;
+    if (pixelSize.width() > kMaxFormulaSide || pixelSize.height() > kMaxFormulaSide)
+        pixelSize = pixelSize.scaled(kMaxFormulaSide, kMaxFormulaSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     QByteArray source = svg;
     source.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     GError *error = nullptr;

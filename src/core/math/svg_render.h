@@ -9,7 +9,9 @@ namespace zorvane::math {
 
 // Draws an SVG (MathJax's, with nested <svg> elements) into an image of the
 // given pixel size; "currentColor" becomes color. A null image when the SVG
-// cannot be read.
+// cannot be read. Neither side of the image exceeds kMaxFormulaSide: a larger
+// request is drawn at that size, keeping its shape.
+constexpr int kMaxFormulaSide = 4096;
 QImage renderSvg(const QByteArray &svg, const QColor &color, const QSize &pixelSize);
 
 } // namespace zorvane::math

@@ -72,7 +72,7 @@ Paper Paper::fromJson(const Json &document)
     paper.subject = textField(meta, "subject", unknown);
     paper.paperType = textField(meta, "paper_type", QStringLiteral("Objective"));
     paper.year = json::readInt(json::at(meta, "year"), 0);
-    paper.durationMinutes = json::readInt(json::at(meta, "duration_minutes"), 40);
+    paper.durationMinutes = json::readIntIn(json::at(meta, "duration_minutes"), 0, 24 * 60, 40);
     if (const std::optional<qint64> count = json::intOf(json::at(meta, "question_count")); count && *count >= 0)
         paper.listedQuestionCount = count;
     return paper;

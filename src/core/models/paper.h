@@ -23,6 +23,7 @@ public:
     // Always present on a parsed paper; only derived papers leave it out.
     std::optional<QString> paperType = QStringLiteral("Objective");
     qint64 year = 0;
+    // 0 to a day; anything else the service sends reads as the default.
     qint64 durationMinutes = 40;
     std::vector<Json> questions;
     QStringList sourceImages;

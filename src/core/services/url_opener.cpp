@@ -14,7 +14,12 @@ UrlOpener::Handler &handler()
 
 bool UrlOpener::open(const QUrl &url)
 {
-    if (!url.isValid() || url.isEmpty())
+    // Everything the app links to is a web page. A link from content or the
+    // service naming another scheme (file:, smb:, a custom handler) could make
+    // the desktop run or fetch something the student never meant to open.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isEmpty() || url.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return false;
     try {
         return handler() ? handler()(url) : QDesktopServices::openUrl(url);

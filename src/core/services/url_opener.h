@@ -12,6 +12,7 @@ class UrlOpener
 public:
     using Handler = std::function<bool(const QUrl &)>;
     // Whether the desktop accepted the link; a thrown failure counts as no.
+    // Only http and https links with a host are handed on.
     static bool open(const QUrl &url);
     static void setHandler(Handler handler);
 };

@@ -114,6 +114,8 @@ void MockSetupState::adjust(const QString &subject, int delta)
 
 namespace {
 const QString kEnglish = QStringLiteral("English");
+// More questions than any paper holds: a count past it is not a count.
+constexpr qint64 kMaxQuestions = 1000;
 }
 
 UTMEMockSetupScreenState::UTMEMockSetupScreenState(QObject *parent) : MockSetupState(parent)
@@ -290,8 +292,10 @@ void PostUTMEMockSetupScreenState::applyDefaults(const QString &subject)
     }
     const Json &c = count();
     const std::optional<qint64> own = json::intOf(json::at(c, subject.toStdString()));
-    m_questionCounts.insert(subject, own ? int(*own) : int(json::readInt(json::at(c, "total"), 60) / 4));
-    m_minutes.insert(subject, int(json::readInt(json::at(*m_pattern, "duration_minutes"), 60) / 4));
+    // Counts and minutes from the pattern are bounded before they size a sitting.
+    const bool ownFits = own && *own >= 0 && *own <= kMaxQuestions;
+    m_questionCounts.insert(subject, ownFits ? int(*own) : int(json::readIntIn(json::at(c, "total"), 0, 4 * kMaxQuestions, 60) / 4));
+    m_minutes.insert(subject, int(json::readIntIn(json::at(*m_pattern, "duration_minutes"), 0, 24 * 60, 60) / 4));
 }
 
 void PostUTMEMockSetupScreenState::tapChip(const QString &subject)
@@ -308,7 +312,7 @@ void PostUTMEMockSetupScreenState::tapChip(const QString &subject)
 std::optional<int> PostUTMEMockSetupScreenState::questionLimitFor(const QString &subject) const
 {
     const std::optional<qint64> own = json::intOf(json::at(count(), subject.toStdString()));
-    return own ? std::optional<int>(int(*own)) : std::nullopt;
+    return own && *own >= 0 && *own <= kMaxQuestions ? std::optional<int>(int(*own)) : std::nullopt;
 }
 
 void PostUTMEMockSetupScreenState::addCardValues(const QString &subject, QVariantMap &card) const
