@@ -22,7 +22,8 @@
 namespace {
 
 const char *kUsage =
-    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N] [--submit-reply-delay-ms N]\n";
+    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N] [--submit-reply-delay-ms N]\n"
+    "                      [--registrations-per-address N]\n";
 
 int fail(const std::string &reason) {
     std::cerr << "zorvane-service: " << reason << std::endl;
@@ -37,6 +38,7 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8000;
     int submitReplyDelayMs = 0;
+    long registrationsPerAddress = 10;
 };
 
 // A temporary directory for the demo database, removed when the service ends.
@@ -75,6 +77,11 @@ int main(int argc, char **argv) {
             const long ms = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || ms < 0 || ms > 600000) return fail("--submit-reply-delay-ms needs a number from 0 to 600000");
             opt.submitReplyDelayMs = static_cast<int>(ms);
+        } else if (arg == "--registrations-per-address" && value(v)) {
+            char *end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 1 || n > 100000) return fail("--registrations-per-address needs a number from 1 to 100000");
+            opt.registrationsPerAddress = n;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -131,6 +138,7 @@ int main(int argc, char **argv) {
 
     zorvane::Service service(content, *store);
     service.setSubmitReplyDelay(opt.submitReplyDelayMs);
+    service.setRegistrationsPerAddress(static_cast<size_t>(opt.registrationsPerAddress));
     const int port = service.bind(opt.host, opt.port);
     if (port <= 0)
         return fail("cannot listen on " + opt.host + ":" + std::to_string(opt.port) +

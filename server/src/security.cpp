@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +49,10 @@ std::string tokenDigest(const std::string &token) {
 
 SignInLimiter::SignInLimiter(Clock clock) : clock_(std::move(clock)) {}
 
+std::string SignInLimiter::pairKey(const std::string &address, const std::string &account) {
+    return address + '\n' + account;
+}
+
 void SignInLimiter::prune(std::chrono::steady_clock::time_point now) {
     auto sweep = [now](std::unordered_map<std::string, Times> &map, std::chrono::seconds window) {
         for (auto it = map.begin(); it != map.end();) {
@@ -56,7 +62,8 @@ void SignInLimiter::prune(std::chrono::steady_clock::time_point now) {
         }
     };
     sweep(byAddress_, kAddressWindow);
-    sweep(byAccount_, kAccountWindow);
+    for (auto it = byPair_.begin(); it != byPair_.end();)
+        it = now - it->second.last >= kPairQuiet ? byPair_.erase(it) : std::next(it);
 }
 
 long long SignInLimiter::retryAfter(const std::string &address, const std::string &account) {
@@ -64,18 +71,21 @@ long long SignInLimiter::retryAfter(const std::string &address, const std::strin
     const auto now = clock_();
     prune(now);
     long long wait = 0;
-    auto check = [&](const std::unordered_map<std::string, Times> &map, const std::string &key,
-                     size_t limit, std::chrono::seconds window) {
-        auto it = map.find(key);
-        if (it == map.end() || it->second.size() < limit) return;
-        // The attempt becomes possible again once the oldest failure that keeps
-        // the count at the limit leaves the window.
-        const auto freeAt = it->second[it->second.size() - limit] + window;
+    auto waitUntil = [&](std::chrono::steady_clock::time_point freeAt) {
+        if (freeAt <= now) return;
         const auto secs = std::chrono::ceil<std::chrono::seconds>(freeAt - now).count();
         wait = std::max(wait, std::max<long long>(secs, 1));
     };
-    check(byAddress_, address, kPerAddress, kAddressWindow);
-    check(byAccount_, account, kPerAccount, kAccountWindow);
+    if (auto it = byAddress_.find(address); it != byAddress_.end() && it->second.size() >= kPerAddress) {
+        // Possible again once the oldest failure that keeps the count at the
+        // limit leaves the window.
+        waitUntil(it->second[it->second.size() - kPerAddress] + kAddressWindow);
+    }
+    if (auto it = byPair_.find(pairKey(address, account)); it != byPair_.end() && it->second.count >= kFreeTries) {
+        const size_t doublings = std::min<size_t>(it->second.count - kFreeTries, 20);
+        const auto delay = std::min<std::chrono::seconds>(std::chrono::seconds(1LL << doublings), kLongestWait);
+        waitUntil(it->second.last + delay);
+    }
     return wait;
 }
 
@@ -83,7 +93,55 @@ void SignInLimiter::recordFailure(const std::string &address, const std::string 
     std::lock_guard lock(mutex_);
     const auto now = clock_();
     byAddress_[address].push_back(now);
-    byAccount_[account].push_back(now);
+    PairFailures &pair = byPair_[pairKey(address, account)];
+    ++pair.count;
+    pair.last = now;
+}
+
+void SignInLimiter::recordSuccess(const std::string &address, const std::string &account) {
+    std::lock_guard lock(mutex_);
+    byPair_.erase(pairKey(address, account));
+}
+
+RegistrationLimiter::RegistrationLimiter(size_t perAddress, Clock clock)
+    : perAddress_(perAddress), clock_(std::move(clock)) {}
+
+void RegistrationLimiter::setPerAddress(size_t perAddress) {
+    std::lock_guard lock(mutex_);
+    perAddress_ = perAddress;
+}
+
+long long RegistrationLimiter::retryAfter(const std::string &address) {
+    std::lock_guard lock(mutex_);
+    const auto now = clock_();
+    auto it = byAddress_.find(address);
+    if (it == byAddress_.end()) return 0;
+    auto &times = it->second;
+    while (!times.empty() && now - times.front() >= kWindow) times.pop_front();
+    if (times.empty()) {
+        byAddress_.erase(it);
+        return 0;
+    }
+    if (times.size() < perAddress_) return 0;
+    const auto freeAt = times[times.size() - perAddress_] + kWindow;
+    return std::max<long long>(std::chrono::ceil<std::chrono::seconds>(freeAt - now).count(), 1);
+}
+
+void RegistrationLimiter::record(const std::string &address) {
+    std::lock_guard lock(mutex_);
+    byAddress_[address].push_back(clock_());
+}
+
+HashGate::Pass HashGate::tryEnter() {
+    std::lock_guard lock(mutex_);
+    if (busy_ >= kSlots) return Pass(nullptr);
+    ++busy_;
+    return Pass(this);
+}
+
+void HashGate::release() {
+    std::lock_guard lock(mutex_);
+    --busy_;
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace zorvane {
 
@@ -22,31 +23,88 @@ std::string newToken();
 // database therefore grants no session.
 std::string tokenDigest(const std::string &token);
 
-// Counts failed sign-ins in sliding windows: more than kPerAddress within a
-// minute from one address, or more than kPerAccount within an hour for one
-// account, and further attempts are refused until enough failures age out.
+// Counts failed sign-ins. From one address, more than kPerAddress failures
+// within a minute stop further tries until they age out. For one account from
+// one address, each failure after the first kFreeTries makes the next try wait
+// twice as long (1 s, 2 s, 4 s … at most kLongestWait); the count is forgotten
+// after kPairQuiet without a failure, or on a sign-in that succeeds. There is
+// no lock on the account as such: someone failing on purpose from elsewhere
+// cannot keep its owner, with the right password, out.
 class SignInLimiter {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr size_t kPerAddress = 10;
-    static constexpr size_t kPerAccount = 100;
     static constexpr std::chrono::seconds kAddressWindow{60};
-    static constexpr std::chrono::seconds kAccountWindow{3600};
+    static constexpr size_t kFreeTries = 3;
+    static constexpr std::chrono::seconds kPairQuiet{3600};
+    static constexpr std::chrono::seconds kLongestWait{900};
 
     explicit SignInLimiter(Clock clock = [] { return std::chrono::steady_clock::now(); });
 
     // Seconds until the caller may try again; 0 when it may try now.
     long long retryAfter(const std::string &address, const std::string &account);
     void recordFailure(const std::string &address, const std::string &account);
+    void recordSuccess(const std::string &address, const std::string &account);
 
 private:
     using Times = std::deque<std::chrono::steady_clock::time_point>;
+    struct PairFailures {
+        size_t count = 0;
+        std::chrono::steady_clock::time_point last;
+    };
     void prune(std::chrono::steady_clock::time_point now);
+    static std::string pairKey(const std::string &address, const std::string &account);
 
     Clock clock_;
     std::mutex mutex_;
     std::unordered_map<std::string, Times> byAddress_;
-    std::unordered_map<std::string, Times> byAccount_;
+    std::unordered_map<std::string, PairFailures> byPair_;
+};
+
+// New accounts per address: at most kPerAddress an hour by default.
+class RegistrationLimiter {
+public:
+    using Clock = SignInLimiter::Clock;
+    static constexpr std::chrono::seconds kWindow{3600};
+
+    explicit RegistrationLimiter(size_t perAddress = 10,
+                                 Clock clock = [] { return std::chrono::steady_clock::now(); });
+    void setPerAddress(size_t perAddress);
+    // Seconds until ADDRESS may register again; 0 when it may now.
+    long long retryAfter(const std::string &address);
+    void record(const std::string &address);
+
+private:
+    size_t perAddress_;
+    Clock clock_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::deque<std::chrono::steady_clock::time_point>> byAddress_;
+};
+
+// Each password hash takes 64 MiB for a moment: only this many run at once,
+// and a request finding none free is told to come back.
+class HashGate {
+public:
+    static constexpr int kSlots = 2;
+    class Pass {
+    public:
+        explicit Pass(HashGate *gate) : gate_(gate) {}
+        Pass(Pass &&other) noexcept : gate_(std::exchange(other.gate_, nullptr)) {}
+        Pass(const Pass &) = delete;
+        ~Pass() {
+            if (gate_) gate_->release();
+        }
+        explicit operator bool() const { return gate_ != nullptr; }
+
+    private:
+        HashGate *gate_;
+    };
+    Pass tryEnter();
+
+private:
+    void release();
+    std::mutex mutex_;
+    int busy_ = 0;
 };
 
 }  // namespace zorvane

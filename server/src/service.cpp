@@ -95,6 +95,12 @@ void refuse(Response &res, int status, const std::string &message) {
     sendJson(res, status, json{{"message", message}});
 }
 
+// Every password-hash slot is taken: the client is to come back in a moment.
+void busy(Response &res) {
+    res.set_header("Retry-After", "1");
+    refuse(res, 429, "The service is busy. Please try again in a moment.");
+}
+
 std::string lower(std::string s) {
     for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -190,6 +196,17 @@ void Service::routes() {
     // Header lines are bounded one by one by the HTTP library; the whole set is
     // bounded here.
     s.set_pre_routing_handler([](const Request &req, Response &res) {
+        // A body must say its size up front, so the limit on it holds before a
+        // byte is read: no chunked transfer, no compressed body to inflate.
+        if (req.has_header("Transfer-Encoding")) {
+            refuse(res, 411, "A request body needs a Content-Length.");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (const std::string coding = lower(trim(req.get_header_value("Content-Encoding")));
+            !coding.empty() && coding != "identity") {
+            refuse(res, 415, "Compressed request bodies are not accepted.");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         size_t bytes = 0;
         for (const auto &[k, v] : req.headers) bytes += k.size() + v.size() + 4;
         if (req.headers.size() > kMaxHeaderCount || bytes > kMaxHeaderBytes) {
@@ -260,9 +277,16 @@ void Service::routes() {
             return refuse(res, 422, "The password must be at most " + std::to_string(kMaxPasswordLength) +
                                         " characters.");
         if (cleanPhone.size() > 32) return refuse(res, 422, "Please enter a valid phone number.");
+        if (const long long wait = registrations_.retryAfter(req.remote_addr); wait > 0) {
+            res.set_header("Retry-After", std::to_string(wait));
+            return refuse(res, 429, "Too many new accounts from this address. Please try again later.");
+        }
         if (store_.userByEmail(cleanEmail)) return refuse(res, 422, "The email has already been taken.");
+        const HashGate::Pass pass = hashGate_.tryEnter();
+        if (!pass) return busy(res);
         const auto id = store_.createUser(cleanName, cleanEmail, cleanPhone, hashPassword(*password));
         if (!id) return refuse(res, 422, "The email has already been taken.");
+        registrations_.record(req.remote_addr);
         sendJson(res, 201, json{{"message", "Account created."},
                                 {"user", {{"id", *id}, {"name", cleanName}, {"email", cleanEmail}}}});
     });
@@ -281,6 +305,8 @@ void Service::routes() {
             res.set_header("Retry-After", std::to_string(wait));
             return refuse(res, 429, "Too many failed sign-in attempts. Please try again later.");
         }
+        const HashGate::Pass pass = hashGate_.tryEnter();
+        if (!pass) return busy(res);
         const auto user = password->size() <= kMaxPasswordLength ? store_.userByEmail(account) : std::nullopt;
         // An unknown address costs one hash check like a wrong password, and
         // both get the same answer, so neither tells whether an account exists.
@@ -291,6 +317,7 @@ void Service::routes() {
             limiter_.recordFailure(req.remote_addr, account);
             return refuse(res, 401, "Invalid email or password.");
         }
+        limiter_.recordSuccess(req.remote_addr, account);
         const std::string token = newToken();
         const long long now = epochNow();
         store_.saveToken(tokenDigest(token), user->id, now, now + kTokenLifetimeDays * 86400LL);

@@ -59,6 +59,8 @@ public:
     // slow or broken network would: clients must cope with a reply that comes
     // late or never.
     void setSubmitReplyDelay(int milliseconds) { submitReplyDelayMs_ = milliseconds; }
+    // How many accounts one address may create within an hour.
+    void setRegistrationsPerAddress(size_t count) { registrations_.setPerAddress(count); }
 
 private:
     void routes();
@@ -66,6 +68,8 @@ private:
     const Content &content_;
     Store &store_;
     SignInLimiter limiter_;
+    RegistrationLimiter registrations_;
+    HashGate hashGate_;
     std::string dummyHash_;  // verified against for unknown e-mails, so both cost the same
     std::unique_ptr<httplib::Server> server_;
 };

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zorvane {
 
 namespace {
@@ -94,6 +100,16 @@ constexpr const char *kAttemptColumns =
 }  // namespace
 
 Store::Store(const std::filesystem::path &file) {
+    // Password hashes and token digests live here: readable by the owner only,
+    // whatever the umask. SQLite gives its journal and WAL files the database
+    // file's own permissions, so they follow.
+    if (!file.empty() && file != ":memory:") {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw StoreError("cannot create database " + file.string() + ": " + std::strerror(errno));
+        const bool restricted = ::fchmod(fd, 0600) == 0;
+        ::close(fd);
+        if (!restricted) throw StoreError("cannot restrict database " + file.string() + ": " + std::strerror(errno));
+    }
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {

@@ -186,8 +186,10 @@ private slots:
         std::mt19937 random(seed);
 
         test::DemoService service;
+        // Every sitting is a new student, all from this one address.
         const QString started = service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR,
-                                              {"--submit-reply-delay-ms", QString::number(replyDelayMs)});
+                                              {"--submit-reply-delay-ms", QString::number(replyDelayMs),
+                                               "--registrations-per-address", QString::number(sittings)});
         QVERIFY2(started.isEmpty(), qPrintable(started));
         const QString origin = ApiService::origin();
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include <fstream>
 
@@ -256,29 +257,66 @@ private slots:
         auto now = steady_clock::time_point{} + hours(10);
         zorvane::SignInLimiter limiter([&] { return now; });
 
-        // Address window: ten failures in a minute are allowed, the eleventh try is not.
-        for (int i = 0; i < 10; ++i) {
+        // One account from one address: three free tries, then 1 s, 2 s, 4 s …
+        for (int i = 0; i < 3; ++i) {
             QCOMPARE(limiter.retryAfter("10.0.0.1", "a@x.test"), 0LL);
             limiter.recordFailure("10.0.0.1", "a@x.test");
+        }
+        QCOMPARE(limiter.retryAfter("10.0.0.1", "a@x.test"), 1LL);
+        now += seconds(1);
+        QCOMPARE(limiter.retryAfter("10.0.0.1", "a@x.test"), 0LL);
+        limiter.recordFailure("10.0.0.1", "a@x.test");
+        QCOMPARE(limiter.retryAfter("10.0.0.1", "a@x.test"), 2LL);
+        // The same account from elsewhere, and another account from here, are not slowed.
+        QCOMPARE(limiter.retryAfter("10.0.0.2", "a@x.test"), 0LL);
+        QCOMPARE(limiter.retryAfter("10.0.0.1", "b@x.test"), 0LL);
+
+        // The delay doubles up to a quarter of an hour, never a lock.
+        for (int i = 0; i < 30; ++i) {
+            now += seconds(limiter.retryAfter("10.0.0.3", "victim@x.test"));
+            limiter.recordFailure("10.0.0.3", "victim@x.test");
+        }
+        QCOMPARE(limiter.retryAfter("10.0.0.3", "victim@x.test"), 900LL);
+        // The owner, at their own address, is not kept out by it.
+        QCOMPARE(limiter.retryAfter("10.0.0.9", "victim@x.test"), 0LL);
+        // An hour without failures forgets them.
+        now += hours(1);
+        QCOMPARE(limiter.retryAfter("10.0.0.3", "victim@x.test"), 0LL);
+
+        // One address failing across many accounts: ten a minute, then a wait.
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(limiter.retryAfter("10.0.0.4", "user" + std::to_string(i) + "@x.test"), 0LL);
+            limiter.recordFailure("10.0.0.4", "user" + std::to_string(i) + "@x.test");
             now += seconds(1);
         }
-        QVERIFY(limiter.retryAfter("10.0.0.1", "a@x.test") > 0);
-        QVERIFY(limiter.retryAfter("10.0.0.1", "b@x.test") > 0);
-        QCOMPARE(limiter.retryAfter("10.0.0.2", "a@x.test"), 0LL);
-        now += seconds(51);  // the first failure is a minute old
-        QCOMPARE(limiter.retryAfter("10.0.0.1", "a@x.test"), 0LL);
+        QVERIFY(limiter.retryAfter("10.0.0.4", "fresh@x.test") > 0);
+        now += seconds(51); // the first failure is a minute old
+        QCOMPARE(limiter.retryAfter("10.0.0.4", "fresh@x.test"), 0LL);
+    }
 
-        // Account window: a hundred failures within an hour from many addresses.
-        for (int i = 0; i < 100; ++i) {
-            QCOMPARE(limiter.retryAfter("10.1.0." + std::to_string(i), "victim@x.test"), 0LL);
-            limiter.recordFailure("10.1.0." + std::to_string(i), "victim@x.test");
-            now += seconds(30);
+    void registrationLimiter() {
+        using namespace std::chrono;
+        auto now = steady_clock::time_point{} + hours(10);
+        zorvane::RegistrationLimiter limiter(3, [&] { return now; });
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(limiter.retryAfter("10.0.0.1"), 0LL);
+            limiter.record("10.0.0.1");
+            now += minutes(10);
         }
-        const long long wait = limiter.retryAfter("10.9.9.9", "victim@x.test");
-        QVERIFY(wait > 0 && wait <= 3600);
-        QCOMPARE(limiter.retryAfter("10.9.9.9", "someone-else@x.test"), 0LL);
-        now += seconds(wait);
-        QCOMPARE(limiter.retryAfter("10.9.9.9", "victim@x.test"), 0LL);
+        QCOMPARE(limiter.retryAfter("10.0.0.1"), 1800LL); // the first leaves the hour in 30 minutes
+        QCOMPARE(limiter.retryAfter("10.0.0.2"), 0LL);
+        now += minutes(30);
+        QCOMPARE(limiter.retryAfter("10.0.0.1"), 0LL);
+    }
+
+    void hashGateHoldsTwo() {
+        zorvane::HashGate gate;
+        std::optional<zorvane::HashGate::Pass> first(gate.tryEnter());
+        const zorvane::HashGate::Pass second = gate.tryEnter();
+        QVERIFY(*first && second);
+        QVERIFY(!gate.tryEnter());
+        first.reset();
+        QVERIFY(gate.tryEnter());
     }
 };
 

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QFileInfo>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include <sqlite3.h>
 
@@ -188,6 +191,34 @@ private slots:
         QCOMPARE(svc.get("/api/me", owner).status, 200);
     }
 
+    // A body whose size is not known before it is read (chunked, or compressed
+    // and to be inflated) is refused, and so is an address past 8 KiB.
+    void requestsOfUnknownSize_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+        QTest::newRow("chunked body") << QByteArray("POST /api/login HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
+                                                    "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n")
+                                      << 411;
+        QTest::newRow("gzip body") << QByteArray("POST /api/login HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
+                                                 "Content-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd")
+                                   << 415;
+        QTest::newRow("request line past 8 KiB") << "GET /api/subjects/" + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n" << 414;
+    }
+    void requestsOfUnknownSize() {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(svc.port));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(raw);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        QByteArray answer;
+        while (!answer.contains("\r\n") && socket.waitForReadyRead(10000)) answer += socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + " "), answer.left(80).constData());
+        // The service is still there for everyone else.
+        QCOMPARE(svc.get("/api/me", owner).status, 200);
+    }
+
     void unknownEmailAndWrongPasswordLookAlike() {
         const Reply wrong = svc.post("/api/login", json{{"email", "owner@example.com"}, {"password", "wrong password"}});
         const Reply unknown = svc.post("/api/login", json{{"email", "nobody@example.com"}, {"password", "wrong password"}});
@@ -225,25 +256,68 @@ private slots:
         QVERIFY(!trap.waitForNewConnection(100));
     }
 
-    // Runs last: it locks this address out of signing in.
-    void signInLimitFromOneAddress() {
+    // Wrong passwords slow down the one account from one address, twice as long
+    // each time; they never lock the owner out for good. From one address,
+    // failures across many accounts stop after ten a minute.
+    void signInLimits() {
         ServiceProcess fresh;
         QVERIFY2(fresh.start(), fresh.error.constData());
         const std::string issued = fresh.signUp("target@example.com", "the-real-password");
         QVERIFY(!issued.empty());
-        for (int i = 0; i < 10; ++i) {
-            const Reply r = fresh.post("/api/login", json{{"email", "target@example.com"}, {"password", "guess " + std::to_string(i)}});
-            QCOMPARE(r.status, 401);
-        }
-        const Reply limited = fresh.post("/api/login", json{{"email", "target@example.com"}, {"password", "guess 10"}});
-        QCOMPARE(limited.status, 429);
-        QVERIFY(isRefusal(limited));
-        QVERIFY(std::stoi(limited.header("Retry-After")) > 0);
-        // Until the window passes, the right password and other accounts are refused too.
-        QCOMPARE(fresh.post("/api/login", json{{"email", "target@example.com"}, {"password", "the-real-password"}}).status, 429);
-        QCOMPARE(fresh.post("/api/login", json{{"email", "someone@example.com"}, {"password", "x"}}).status, 429);
+        auto login = [&](const std::string &email, const std::string &password) {
+            return fresh.post("/api/login", json{{"email", email}, {"password", password}});
+        };
+        for (int i = 0; i < 3; ++i) QCOMPARE(login("target@example.com", "guess " + std::to_string(i)).status, 401);
+        const Reply slowed = login("target@example.com", "the-real-password");
+        QCOMPARE(slowed.status, 429);
+        QVERIFY(isRefusal(slowed));
+        const int wait = std::stoi(slowed.header("Retry-After"));
+        QVERIFY(wait >= 1);
+        // Another account from the same address is not slowed by this one.
+        QCOMPARE(login("someone@example.com", "x").status, 401);
         // Tokens issued before keep working: the limit is on signing in.
         QCOMPARE(fresh.get("/api/me", issued).status, 200);
+        // Once the wait is over, the right password gets in.
+        QTest::qWait(wait * 1000 + 100);
+        QCOMPARE(login("target@example.com", "the-real-password").status, 200);
+
+        for (int i = 0; i < 10; ++i) login("spray" + std::to_string(i) + "@example.com", "x");
+        const Reply sprayed = login("spray-last@example.com", "x");
+        QCOMPARE(sprayed.status, 429);
+        QVERIFY(std::stoi(sprayed.header("Retry-After")) > 0);
+        QCOMPARE(fresh.stop(), 0);
+    }
+
+    // Each registration hashes a password with 64 MiB: one address may create
+    // only so many accounts, and the limit is the service's to set.
+    void registrationLimitPerAddress() {
+        ServiceProcess fresh;
+        QVERIFY2(fresh.start({"--registrations-per-address", "2"}), fresh.error.constData());
+        auto signUp = [&](const std::string &email) {
+            return fresh.post("/api/register", json{{"name", "Ada"}, {"email", email}, {"password", "a-long-pass-2026"}, {"phone", ""}});
+        };
+        QCOMPARE(signUp("one@example.com").status, 201);
+        QCOMPARE(signUp("two@example.com").status, 201);
+        const Reply third = signUp("three@example.com");
+        QCOMPARE(third.status, 429);
+        QVERIFY(isRefusal(third));
+        QVERIFY(std::stoi(third.header("Retry-After")) > 0);
+        QCOMPARE(fresh.stop(), 0);
+    }
+
+    // The database holds password hashes and token digests: its owner alone
+    // may read it, even when the service starts under a permissive umask.
+    void databaseIsTheOwnersAlone() {
+        ServiceProcess fresh;
+        const mode_t previous = ::umask(0);
+        const bool started = fresh.start();
+        ::umask(previous);
+        QVERIFY2(started, fresh.error.constData());
+        QVERIFY(!fresh.signUp("private@example.com", "a-long-pass-2026").empty());
+        QFileInfo db(fresh.dbPath);
+        QVERIFY(db.exists());
+        QCOMPARE(db.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
         QCOMPARE(fresh.stop(), 0);
     }
 };
