@@ -3,6 +3,7 @@ list(APPEND ZORVANE_BASE_SOURCES
     core/services/api_service.cpp core/services/api_service.h
     core/services/auth_api.cpp
     core/services/catalogue_api.cpp core/services/cached_fetch.h
+    core/services/catalogue_answers.cpp core/services/catalogue_answers.h
     core/services/attempt_api.cpp
     core/services/analytics_api.cpp
     core/services/results_api.cpp
