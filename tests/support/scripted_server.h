@@ -28,6 +28,10 @@ public:
         QByteArray body;
         // Reads the request and never answers, for time limits.
         bool hang = false;
+        // Sends the headers, then the body one byte every trickleMs.
+        int trickleMs = 0;
+        // Declares the whole body's length but sends only its first half, then closes.
+        bool truncated = false;
     };
     struct Request
     {

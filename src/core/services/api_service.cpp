@@ -22,6 +22,7 @@ namespace zorvane {
 namespace {
 
 QString g_origin;
+int g_deadlineMs = ApiService::kDefaultDeadlineMs;
 QPointer<QNetworkAccessManager> g_network;
 
 QByteArray encodeSegment(const QString &segment)
@@ -97,6 +98,16 @@ void ApiService::setOrigin(const QString &origin)
     g_origin = o;
 }
 
+void ApiService::setDefaultDeadline(int milliseconds)
+{
+    g_deadlineMs = milliseconds > 0 ? milliseconds : kDefaultDeadlineMs;
+}
+
+int ApiService::defaultDeadline()
+{
+    return g_deadlineMs;
+}
+
 QString ApiService::origin()
 {
     return g_origin;
@@ -158,7 +169,7 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // A whole-request deadline, not only an idle timer: a service that trickles a
     // byte now and then must not hold a screen or a submission for ever.
-    const int deadlineMs = timeoutMs.value_or(kDefaultDeadlineMs);
+    const int deadlineMs = timeoutMs.value_or(g_deadlineMs);
     request.setTransferTimeout(deadlineMs);
     QNetworkAccessManager *nam = network();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(

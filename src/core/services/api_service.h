@@ -72,6 +72,8 @@ public:
                                  const std::optional<QList<qint64>> &questionNumbers = std::nullopt);
     // The longest any request may take from start to end unless its caller says otherwise.
     static constexpr int kDefaultDeadlineMs = 60000;
+    static void setDefaultDeadline(int milliseconds);
+    static int defaultDeadline();
     // The largest answer read: papers, their assets and images may be large,
     // nothing else the service sends comes near 2 MB.
     static constexpr qint64 kAnswerCapBytes = 2 * 1024 * 1024;

@@ -1,0 +1,196 @@
+// Every endpoint family, as the screen or session that uses it, against a
+// service that answers with everything a broken or hostile one might send.
+// Each must end in a state a student can read (an error with its text, or an
+// empty or plain list) within its deadline, and never crash.
+#include "core/errors/errors.h"
+#include "core/services/api_service.h"
+#include "core/services/token_store.h"
+#include "core/session/app_session.h"
+#include "features/dashboard/dashboard_screen_state.h"
+#include "features/exam/paper_list_screen_state.h"
+#include "features/mock/post_utme_university_screen_state.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <functional>
+
+using namespace zorvane;
+using zorvane::test::ScriptedServer;
+
+namespace {
+
+// Short, so a trickling answer ends the test in seconds rather than a minute.
+constexpr int kDeadlineMs = 3000;
+
+struct Family
+{
+    QByteArray method;
+    QByteArray path;
+    // Drives the family's screen or call; what it ends showing.
+    std::function<QString()> run;
+};
+
+template<typename State>
+QString settle(State &state, const std::function<QString(State &)> &outcome)
+{
+    // The deadline bounds each request; a screen may make two (answer, then its cache).
+    QElapsedTimer waited;
+    waited.start();
+    while (state.status() == State::Loading && waited.elapsed() < 3 * kDeadlineMs)
+        QTest::qWait(20);
+    return state.status() == State::Loading ? QStringLiteral("stuck loading") : outcome(state);
+}
+
+QString failureOf(const std::function<void()> &call)
+{
+    try {
+        call();
+        return QStringLiteral("ready");
+    } catch (const std::exception &e) {
+        return QStringLiteral("error: ") + displayText(e);
+    }
+}
+
+const QList<QPair<QByteArray, Family>> &families()
+{
+    static const QList<QPair<QByteArray, Family>> list{
+        {"profile", {"GET", "/api/me", [] { return failureOf([] { test::await(AppSession::refreshMe()); }); }}},
+        {"subjects", {"GET", "/api/subjects/UTME", [] { return failureOf([] { test::await(ApiService::fetchSubjects("UTME")); }); }}},
+        {"paper list", {"GET", "/api/papers/subject/Physics/UTME", [] {
+             PaperListScreenState s;
+             s.setExamBody("UTME");
+             s.setSubject("Physics");
+             s.load();
+             return settle<PaperListScreenState>(s, [](PaperListScreenState &st) {
+                 return st.status() == PaperListScreenState::Failed ? QStringLiteral("error: ") + st.errorText()
+                                                                    : QStringLiteral("list of %1").arg(st.papers().size());
+             });
+         }}},
+        {"paper", {"GET", "/api/paper/1", [] { return failureOf([] { test::await(ApiService::fetchPaper(1)); }); }}},
+        {"patterns", {"GET", "/api/post-utme/patterns", [] {
+             PostUtmeUniversityScreenState s;
+             s.load();
+             return settle<PostUtmeUniversityScreenState>(s, [](PostUtmeUniversityScreenState &st) {
+                 return st.status() == PostUtmeUniversityScreenState::Failed ? QStringLiteral("error")
+                                                                             : QStringLiteral("list of %1").arg(st.universities().size());
+             });
+         }}},
+        {"summary", {"GET", "/api/student/analytics/summary", [] {
+             DashboardScreenState s;
+             s.start();
+             return settle<DashboardScreenState>(s, [](DashboardScreenState &st) {
+                 return st.status() == DashboardScreenState::Failed ? QStringLiteral("error: ") + st.failureText()
+                                                                    : QStringLiteral("shown: ") + st.averageText();
+             });
+         }}},
+        {"attempts", {"GET", "/api/student/attempts", [] { return failureOf([] { test::await(ApiService::studentAttempts()); }); }}},
+        {"review", {"GET", "/api/attempts/5/review", [] { return failureOf([] { test::await(ApiService::reviewAttempt(5)); }); }}},
+    };
+    return list;
+}
+
+struct Kind
+{
+    ScriptedServer::Reply reply;
+    // Whether a readable, harmless answer may be shown rather than an error.
+    bool mayShow;
+};
+
+QList<QPair<QByteArray, Kind>> buildKinds()
+{
+    const QByteArray json = "application/json";
+    auto reply = [&](int status, QByteArray body, QByteArray type = "application/json") {
+        ScriptedServer::Reply r;
+        r.status = status;
+        r.headers.append({"Content-Type", type});
+        r.body = std::move(body);
+        return r;
+    };
+    ScriptedServer::Reply trickle = reply(200, R"({"message":"slow","data":[]})");
+    trickle.trickleMs = 400;
+    ScriptedServer::Reply cut = reply(200, R"({"id":1,"name":"Ada","sections":[{"questions":[]}],"data":[]})");
+    cut.truncated = true;
+    return {
+        {"deep nesting", {reply(200, QByteArray(400000, '[') + QByteArray(400000, ']')), false}},
+        {"64 MB body", {reply(200, "[\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"]"), false}},
+        {"null", {reply(200, "null"), true}},
+        {"wrong types", {reply(200, R"({"data":"many","subjects":7,"id":[1],"sections":"none","message":{}})"), true}},
+        {"huge and non-finite numbers", {reply(200, R"({"id":1e999,"data":[{"percent":-1e400,"attempt_id":9223372036854775808}]})"), true}},
+        {"html error page", {reply(502, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"), false}},
+        {"markup in names", {reply(200, R"([{"id":1,"subject":"<img src=http://127.0.0.1:9/x.png>","year":"<font size=7>2020</font>","name":"<b>Ada</b>"}])"), true}},
+        {"truncated body", {cut, false}},
+        {"trickle", {trickle, false}},
+    };
+}
+
+const QList<QPair<QByteArray, Kind>> &kinds()
+{
+    static const QList<QPair<QByteArray, Kind>> list = buildKinds();
+    return list;
+}
+
+} // namespace
+
+class TstHostileService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApiService::setDefaultDeadline(kDeadlineMs); }
+    void cleanupTestCase() { ApiService::setDefaultDeadline(ApiService::kDefaultDeadlineMs); }
+    void init()
+    {
+        QVERIFY(test::startScriptedService(m_env, m_server));
+        test::await(TokenStore::save("tok-123"));
+        AppSession::reset();
+    }
+    void cleanup()
+    {
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void everyFamilyEndsReadable_data()
+    {
+        QTest::addColumn<QByteArray>("family");
+        QTest::addColumn<QByteArray>("kind");
+        for (const auto &[family, f] : families())
+            for (const auto &[kind, k] : kinds())
+                QTest::addRow("%s, %s", family.constData(), kind.constData()) << family << kind;
+    }
+    void everyFamilyEndsReadable()
+    {
+        QFETCH(QByteArray, family);
+        QFETCH(QByteArray, kind);
+        Family f;
+        for (const auto &[name, each] : families())
+            if (name == family)
+                f = each;
+        Kind k;
+        for (const auto &[name, each] : kinds())
+            if (name == kind)
+                k = each;
+        m_server->on(f.method, f.path, k.reply);
+
+        const QString outcome = f.run();
+        qInfo().noquote() << family << "×" << kind << "->" << outcome.left(120);
+        QVERIFY2(!outcome.isEmpty() && outcome != "stuck loading", qPrintable(outcome));
+        // A broken answer is never shown as data: an error, or nothing listed.
+        // The Home tab alone shows the device's own figures in its place.
+        if (!k.mayShow)
+            QVERIFY2(outcome.startsWith("error") || outcome == "list of 0" || (family == "summary" && outcome.startsWith("shown: ")),
+                     qPrintable(outcome));
+        if (outcome.startsWith("error: "))
+            QVERIFY2(outcome.size() > 7 && outcome.size() < 300, qPrintable(outcome));
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<ScriptedServer> m_server;
+};
+
+QTEST_MAIN(TstHostileService)
+#include "tst_hostile_service.moc"
