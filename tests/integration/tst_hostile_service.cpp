@@ -105,7 +105,7 @@ QList<QPair<QByteArray, Kind>> buildKinds()
     auto reply = [&](int status, QByteArray body, QByteArray type = "application/json") {
         ScriptedServer::Reply r;
         r.status = status;
-        r.headers.append({"Content-Type", type});
+        r.headers.append(qMakePair(QByteArray("Content-Type"), type));
         r.body = std::move(body);
         return r;
     };
