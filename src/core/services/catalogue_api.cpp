@@ -16,7 +16,9 @@ namespace zorvane {
 QCoro::Task<QStringList> ApiService::fetchSubjects(QString examBody)
 {
     const QUrl url = apiUrl({QStringLiteral("subjects"), examBody});
-    co_return co_await networkFirst<QStringList>(
+    // Made apart from the co_await: GCC 12 destroys the temporaries of a
+    // co_await operand twice, and these callables own copies of the request.
+    QCoro::Task<QStringList> fetching = networkFirst<QStringList>(
         [url, examBody]() -> QCoro::Task<QStringList> {
             const HttpResponse response = co_await send(HttpMethod::Get, url, headers());
             throwIfBad(response);
@@ -32,12 +34,13 @@ QCoro::Task<QStringList> ApiService::fetchSubjects(QString examBody)
                 return std::nullopt;
             return cached;
         });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::vector<PaperPtr>> ApiService::fetchSubPapers(QString subject, QString examBody)
 {
     const QUrl url = apiUrl({QStringLiteral("papers"), QStringLiteral("subject"), subject, examBody});
-    co_return co_await networkFirst<std::vector<PaperPtr>>(
+    QCoro::Task<std::vector<PaperPtr>> fetching = networkFirst<std::vector<PaperPtr>>(
         [url, subject, examBody]() -> QCoro::Task<std::vector<PaperPtr>> {
             const HttpResponse response = co_await send(HttpMethod::Get, url, headers());
             throwIfBad(response);
@@ -53,6 +56,7 @@ QCoro::Task<std::vector<PaperPtr>> ApiService::fetchSubPapers(QString subject, Q
                 return std::nullopt;
             return papersOf(cached);
         });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<PaperPtr> ApiService::fetchPaper(qint64 paperId)
@@ -60,7 +64,7 @@ QCoro::Task<PaperPtr> ApiService::fetchPaper(qint64 paperId)
     // No token: fail before any traffic and without the cache.
     const HeaderMap auth = co_await authHeaders();
     const QUrl url = apiUrl({QStringLiteral("paper"), QString::number(paperId)});
-    co_return co_await networkFirst<PaperPtr>(
+    QCoro::Task<PaperPtr> fetching = networkFirst<PaperPtr>(
         [url, auth, paperId]() -> QCoro::Task<PaperPtr> {
             const HttpResponse response = co_await send(HttpMethod::Get, url, auth, std::nullopt, std::nullopt, kLargeAnswerCapBytes);
             throwIfBad(response);
@@ -75,12 +79,13 @@ QCoro::Task<PaperPtr> ApiService::fetchPaper(qint64 paperId)
                 return std::make_shared<const Paper>(Paper::fromJson(*cached));
             return std::nullopt;
         });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::vector<Json>> ApiService::fetchPaperAssets(qint64 paperId)
 {
     const QUrl url = apiUrl({QStringLiteral("paper"), QString::number(paperId), QStringLiteral("paper_assets")});
-    co_return co_await networkFirst<std::vector<Json>>(
+    QCoro::Task<std::vector<Json>> fetching = networkFirst<std::vector<Json>>(
         [url, paperId]() -> QCoro::Task<std::vector<Json>> {
             const HeaderMap auth = co_await authHeaders();
             const HttpResponse response = co_await send(HttpMethod::Get, url, auth, std::nullopt, std::nullopt, kLargeAnswerCapBytes);
@@ -101,6 +106,7 @@ QCoro::Task<std::vector<Json>> ApiService::fetchPaperAssets(qint64 paperId)
             PaperAssetStore::setAssets(paperId, cached);
             return cached;
         });
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<std::optional<ExamBodyResponse>> ApiService::getExamBody(qint64 paperId)
