@@ -33,8 +33,9 @@ private slots:
 
     void everyRouteTheScreensNameIsKnown()
     {
+        // Written without a raw string: moc cannot read one inside a macro.
         const QRegularExpression call(
-            QStringLiteral(R"(Navigator\.(?:push|replace|pushAndRemoveAll)\(\s*"([^"]*)")"));
+            QStringLiteral("Navigator\\.(?:push|replace|pushAndRemoveAll)\\(\\s*\"([^\"]*)\""));
         int calls = 0;
         QDirIterator it(QStringLiteral(":/qt/qml/Zorvane"), {QStringLiteral("*.qml")}, QDir::Files,
                         QDirIterator::Subdirectories);
