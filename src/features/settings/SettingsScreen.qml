@@ -9,10 +9,13 @@ Page {
     objectName: "settingsScreen"
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
+    // Attached to the page: inside the state object below it would attach to
+    // that object, which is no item and has no window.
+    readonly property var appWindow: ApplicationWindow.window
     SettingsScreenState {
         id: screenState
-        communityUrl: ApplicationWindow.window && ApplicationWindow.window.communityGroupUrl !== undefined
-                      ? ApplicationWindow.window.communityGroupUrl : ""
+        communityUrl: page.appWindow && page.appWindow.communityGroupUrl !== undefined
+                      ? page.appWindow.communityGroupUrl : ""
         onThemeSheetDone: themeSheet.close()
         onNotice: (text, ms) => snackbar.show(text, ms)
     }

@@ -1,6 +1,7 @@
 #include "unsent_submissions_state.h"
 
 #include "core/errors/errors.h"
+#include "core/session/app_session.h"
 #include "core/session/submission_outbox.h"
 
 #include <QPointer>
@@ -11,6 +12,9 @@ namespace zorvane {
 UnsentSubmissionsState::UnsentSubmissionsState(QObject *parent) : QObject(parent)
 {
     connect(SubmissionOutbox::instance(), &SubmissionOutbox::changed, this, &UnsentSubmissionsState::reload);
+    // The list is the signed-in student's: at a start with a stored token the
+    // profile arrives after this tab is built, and another student may sign in.
+    connect(AppSession::instance(), &AppSession::meChanged, this, &UnsentSubmissionsState::reload);
     reload();
 }
 

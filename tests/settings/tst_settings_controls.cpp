@@ -1,0 +1,456 @@
+// Every control of the Settings tab and its Downloads page, pressed with the
+// mouse on the shown window against the stand-in service, each checked by what
+// the student then sees: the sheet or dialog, the page, the theme, the list.
+#include "core/app/app_setup.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/paper_cache_store.h"
+#include "core/services/preferences.h"
+#include "core/services/service_link.h"
+#include "core/session/submission_outbox.h"
+#include "core/services/token_store.h"
+#include "core/session/app_session.h"
+#include "core/theme/theme_controller.h"
+#include "core/services/url_opener.h"
+#include "support/app_window.h"
+#include "support/await.h"
+#include "support/demo_service.h"
+#include "support/qml_find.h"
+#include "support/qml_warnings.h"
+#include "support/scripted_server.h"
+#include "support/test_env.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+using namespace zorvane;
+using zorvane::test::await;
+using zorvane::test::findItem;
+
+namespace {
+
+constexpr qint64 kPaper = 1000;      // a UTME paper of the stand-in's catalogue
+constexpr qint64 kOtherPaper = 1101; // UTME Biology 2020
+const QString kGroupUrl = QStringLiteral("https://chat.example.test/invite/abc");
+const QString kNoService = QStringLiteral("http://127.0.0.1:1");
+const QColor kLightPage(0xF8, 0xF9, 0xFE);
+const QColor kDarkPage(0x14, 0x12, 0x18);
+
+} // namespace
+
+class TstSettingsControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        app::loadFonts();
+        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        m_origin = ApiService::origin();
+    }
+    void init()
+    {
+        test::failOnQmlWarnings();
+        m_env = std::make_unique<test::TestEnv>();
+        ApiService::setOrigin(m_origin);
+        ServiceLink::resetForTest();
+        AppSession::reset();
+        const QString signedIn = test::signInDemoAccount();
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
+        m_opened.clear();
+        m_linksOpen = true;
+        UrlOpener::setHandler([this](const QUrl &url) {
+            m_opened << url;
+            return m_linksOpen;
+        });
+    }
+    void cleanup()
+    {
+        ThemeController::instance()->setMode(ThemeController::Light);
+        m_engine.reset();
+        QTest::qWait(50);
+        UrlOpener::setHandler(nullptr);
+        ApiService::setOrigin(m_origin);
+        ServiceLink::resetForTest();
+        AppSession::reset();
+        m_env.reset();
+    }
+    void cleanupTestCase()
+    {
+        m_service.stop();
+    }
+
+    // The tiles that open something over the page or in place of it.
+    void tiles_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("popup"); // the sheet or dialog it opens, if any
+        QTest::addColumn<QString>("route"); // the page it opens, if any
+        QTest::newRow("dark mode") << "themeTile" << "themeSheet" << "";
+        QTest::newRow("logout") << "logoutTile" << "logoutSheet" << "";
+        QTest::newRow("about") << "aboutTile" << "aboutDialog" << "";
+        QTest::newRow("downloads") << "downloadsTile" << "" << "downloads";
+    }
+    void tiles()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, popup);
+        QFETCH(QString, route);
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        const QString shellRoute = Navigator::instance()->currentRoute();
+        for (const char *other : {"themeSheet", "logoutSheet", "aboutDialog"})
+            QVERIFY(!settings->findChild<QObject *>(other)->property("visible").toBool());
+
+        press(find(tile));
+        if (!popup.isEmpty()) {
+            QObject *opened = settings->findChild<QObject *>(popup);
+            QTRY_VERIFY(opened->property("opened").toBool());
+            QCOMPARE(Navigator::instance()->currentRoute(), shellRoute);
+        }
+        if (!route.isEmpty()) {
+            QTRY_COMPARE(Navigator::instance()->currentRoute(), route);
+            QTRY_VERIFY(shown("downloadsScreen"));
+        }
+    }
+
+    // The group link goes to the desktop with the invitation mode; when
+    // nothing takes it, the student is told instead of nothing happening.
+    void communityTile_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("opened") << true;
+        QTest::newRow("no application for it") << false;
+    }
+    void communityTile()
+    {
+        QFETCH(bool, accepted);
+        m_linksOpen = accepted;
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        auto *snackbar = settings->findChild<QQuickItem *>("snackbar");
+        QVERIFY(snackbar);
+
+        press(find("communityTile"));
+        QTRY_COMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.constFirst(), QUrl(kGroupUrl + "?mode=gi_t"));
+        if (accepted) {
+            QTest::qWait(250);
+            QVERIFY(!snackbar->isVisible());
+        } else {
+            QTRY_VERIFY(snackbar->isVisible());
+            QCOMPARE(snackbar->property("text").toString(), QStringLiteral("Could not open WhatsApp. Please ensure it is installed."));
+        }
+    }
+
+    void themeOptions_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QColor>("page");
+        QTest::newRow("light") << "dark" << "mode_light" << kLightPage;
+        QTest::newRow("dark") << "light" << "mode_dark" << kDarkPage;
+        // No desktop preference is published offscreen, so the system's is light.
+        QTest::newRow("system") << "dark" << "mode_system" << kLightPage;
+    }
+    void themeOptions()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, option);
+        QFETCH(QColor, page);
+        ThemeController::instance()->setModeByName(before);
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        QObject *sheet = settings->findChild<QObject *>("themeSheet");
+        press(find("themeTile"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *choice = findItem(qvariant_cast<QQuickItem *>(sheet->property("contentItem")), option);
+        QVERIFY(choice);
+        QVERIFY(!choice->property("selected").toBool());
+
+        press(choice);
+        const QString mode = option.mid(5);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(ThemeController::instance()->currentModeName(), mode);
+        QTRY_COMPARE(m_window->color(), page);
+        QVERIFY(choice->property("selected").toBool());
+        QCOMPARE(Preferences::getString("theme_mode").value_or(QString()), mode);
+    }
+
+    // Only the confirming button signs out; the other two leave the student where they were.
+    void logoutSheet_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("close") << "closeLogoutSheet" << false;
+        QTest::newRow("cancel") << "cancelLogout" << false;
+        QTest::newRow("logout") << "confirmLogout" << true;
+    }
+    void logoutSheet()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, signedOut);
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        const QString shellRoute = Navigator::instance()->currentRoute();
+        QObject *sheet = settings->findChild<QObject *>("logoutSheet");
+        press(find("logoutTile"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        press(findItem(qvariant_cast<QQuickItem *>(sheet->property("contentItem")), button));
+        if (signedOut) {
+            QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("login"));
+            QTRY_VERIFY(shown("loginScreen"));
+            QCOMPARE(Navigator::instance()->depth(), 1);
+            QCOMPARE(await(TokenStore::read()).value_or(QString()), QString());
+        } else {
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            QCOMPARE(Navigator::instance()->currentRoute(), shellRoute);
+            QVERIFY(settings->isVisible());
+            QVERIFY(!await(TokenStore::read()).value_or(QString()).isEmpty());
+        }
+    }
+
+    void aboutDialogCloses()
+    {
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        QObject *dialog = settings->findChild<QObject *>("aboutDialog");
+        press(find("aboutTile"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        const QString version = findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "aboutVersion")
+                                    ->property("text").toString();
+        QVERIFY2(version.size() > QStringLiteral("Version ").size(), qPrintable(version));
+
+        press(buttonWithText(qvariant_cast<QQuickItem *>(dialog->property("footer")), QStringLiteral("Close")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(settings->isVisible());
+    }
+
+    // The toolbar's refresh asks the service again and shows what it got; the
+    // failed card's Retry brings the account back once the service answers.
+    void accountRequests_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("answersAtStart");
+        QTest::addColumn<bool>("answersAtPress");
+        QTest::newRow("refresh, service gone") << "refreshButton" << true << false;
+        QTest::newRow("refresh, service back") << "refreshButton" << false << true;
+        QTest::newRow("retry, service back") << "retryButton" << false << true;
+    }
+    void accountRequests()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, answersAtStart);
+        QFETCH(bool, answersAtPress);
+        // The device's copy of the profile would stand in for a silent service.
+        AppSession::forgetLastKnownProfile();
+        ApiService::setOrigin(answersAtStart ? m_origin : kNoService);
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        QQuickItem *card = find("accountCard");
+        QTRY_COMPARE(card->isVisible(), !answersAtStart);
+        QTRY_COMPARE(find("retryButton")->isVisible(), !answersAtStart);
+
+        ApiService::setOrigin(answersAtPress ? m_origin : kNoService);
+        AppSession::forgetLastKnownProfile();
+        press(find(button));
+        QTRY_COMPARE(card->isVisible(), !answersAtPress);
+        QTRY_COMPARE(find("retryButton")->isVisible(), !answersAtPress);
+        if (!answersAtPress)
+            QCOMPARE(find("accountErrorText")->property("text").toString(),
+                     QStringLiteral("Something went wrong - check internet connection"));
+        QVERIFY(find("logoutTile")->isVisible());
+    }
+
+    // Downloads: a paper's removal takes it off the list and off the device;
+    // the back arrow returns to Settings.
+    void downloadsPage()
+    {
+        await(ApiService::fetchPaper(kPaper));
+        await(ApiService::fetchPaper(kOtherPaper));
+        QVERIFY(openSettings());
+        const QString shellRoute = Navigator::instance()->currentRoute();
+        press(find("downloadsTile"));
+        QTRY_VERIFY(shown("downloadsScreen"));
+        waitForStack();
+        QTRY_VERIFY(shown("download_" + QString::number(kPaper)));
+        QVERIFY(shown("download_" + QString::number(kOtherPaper)));
+        QVERIFY(find("downloadsTotal")->property("text").toString().startsWith("2 papers · "));
+
+        press(findItem(find("download_" + QString::number(kPaper)), "removeDownload"));
+        QTRY_VERIFY(!shown("download_" + QString::number(kPaper)));
+        QVERIFY(shown("download_" + QString::number(kOtherPaper)));
+        QVERIFY(find("downloadsTotal")->property("text").toString().startsWith("1 paper · "));
+        QVERIFY(!PaperCacheStore::readPaper(kPaper));
+        QVERIFY(PaperCacheStore::readPaper(kOtherPaper));
+
+        press(find("downloadsBack"));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), shellRoute);
+        QTRY_VERIFY(shown("settingsTab"));
+        QTRY_VERIFY(!shown("downloadsScreen"));
+    }
+
+    // A submission a service refused for good, parked, then sent again to the
+    // stand-in (which takes it, or refuses it for its own reason) or discarded.
+    void unsentSubmission_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("recorded"); // the stand-in has the attempt afterwards
+        QTest::newRow("send again, taken") << "sendAgain0" << qint64(60) << true;
+        QTest::newRow("send again, refused") << "sendAgain0" << qint64(8 * 86400) << false;
+        QTest::newRow("discard") << "discard0" << qint64(60) << false;
+    }
+    void unsentSubmission()
+    {
+        QFETCH(QString, button);
+        QFETCH(qint64, seconds);
+        QFETCH(bool, recorded);
+        await(AppSession::refreshMe());
+        QVERIFY(AppSession::userId());
+        SubmissionOutbox::Submission s;
+        s.paperId = kPaper;
+        s.attemptId = await(ApiService::startAttempt(kPaper));
+        s.answers.set(1, "B");
+        s.timeSpentSeconds = seconds;
+        s.userId = AppSession::userId();
+        s.subject = QStringLiteral("Mathematics");
+        const int attemptsBefore = submittedCount();
+        const QString refusal = QStringLiteral("Marking is closed for this paper");
+        {
+            test::ScriptedServer refusing;
+            QVERIFY(refusing.listen());
+            refusing.onJson("POST", "/api/attempts/" + QByteArray::number(*s.attemptId) + "/submit", 400,
+                            "{\"message\":\"" + refusal.toUtf8() + "\"}");
+            ApiService::setOrigin(refusing.origin());
+            const QString id = SubmissionOutbox::add(s);
+            QCOMPARE(await(SubmissionOutbox::deliver(id)).outcome, SubmissionOutbox::Outcome::Parked);
+            ApiService::setOrigin(m_origin);
+        }
+        // As at a start with a stored token: the profile arrives after the tab is built.
+        AppSession::reset();
+        QVERIFY(openSettings());
+        QTRY_VERIFY(shown("unsentSubmissions"));
+        QQuickItem *list = find("unsentSubmissions");
+        QVERIFY(textShown(list, refusal));
+        QVERIFY(textShown(list, QStringLiteral("Mathematics - 1 answer")));
+
+        press(findItem(list, button));
+        const bool stays = button.startsWith("sendAgain") && !recorded;
+        if (stays) {
+            // Refused again: the entry stays with the stand-in's own reason.
+            QTRY_VERIFY(!textShown(list, refusal));
+            QVERIFY(list->isVisible());
+            QVERIFY(findItem(list, "sendAgain0")->isEnabled());
+            QCOMPARE(SubmissionOutbox::parked().size(), size_t(1));
+            QVERIFY(!SubmissionOutbox::parked().front().message.isEmpty());
+        } else {
+            QTRY_VERIFY(!list->isVisible());
+            QVERIFY(SubmissionOutbox::entries().empty());
+        }
+        QCOMPARE(submittedCount() - attemptsBefore, recorded ? 1 : 0);
+    }
+
+private:
+    // The signed-in shell with its Settings tab shown, after a press on the tab.
+    QQuickItem *openSettings()
+    {
+        m_window = test::openAppWindow(m_engine, {{"showOnboarding", false}, {"communityGroupUrl", kGroupUrl}});
+        if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return shown("appShell"); }, 10000))
+            return nullptr;
+        waitForStack();
+        press(find("settingsTabButton"));
+        if (!QTest::qWaitFor([&] { return shown("settingsTab"); }, 5000))
+            return nullptr;
+        return find("settingsTab");
+    }
+    QQuickItem *find(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    // The stack takes no input while a page moves in.
+    void waitForStack()
+    {
+        QQuickItem *stack = stackView(m_window->contentItem());
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+    }
+    static QQuickItem *stackView(QQuickItem *item)
+    {
+        if (item->inherits("QQuickStackView"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = stackView(child))
+                return found;
+        return nullptr;
+    }
+    // Brings the item into its Flickables' views, then clicks its centre.
+    void press(QQuickItem *item)
+    {
+        QVERIFY(item);
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const QRectF inView = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+            if (inView.top() >= 0 && inView.bottom() <= p->height())
+                continue;
+            auto *content = qvariant_cast<QQuickItem *>(p->property("contentItem"));
+            const qreal origin = p->property("originY").toReal();
+            const qreal y = item->mapToItem(content, QPointF(0, item->height() / 2)).y() - p->height() / 2;
+            const qreal most = origin + qMax(0.0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", qBound(origin, y, most));
+        }
+        QTRY_VERIFY(item->isVisible() && item->isEnabled());
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QVERIFY2(QRect(QPoint(0, 0), m_window->size()).contains(centre), qPrintable(item->objectName() + QStringLiteral(" at %1,%2").arg(centre.x()).arg(centre.y())));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    static QQuickItem *buttonWithText(QQuickItem *root, const QString &text)
+    {
+        if (!root)
+            return nullptr;
+        if (root->inherits("QQuickAbstractButton") && root->property("text").toString() == text)
+            return root;
+        for (QQuickItem *child : root->childItems())
+            if (QQuickItem *found = buttonWithText(child, text))
+                return found;
+        return nullptr;
+    }
+    static bool textShown(QQuickItem *root, const QString &text)
+    {
+        if (!root || !root->isVisible())
+            return false;
+        if (root->property("text").toString() == text)
+            return true;
+        for (QQuickItem *child : root->childItems())
+            if (textShown(child, text))
+                return true;
+        return false;
+    }
+    static int submittedCount() { return int(await(ApiService::studentAttempts()).size()); }
+
+    test::DemoService m_service;
+    QString m_origin;
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QList<QUrl> m_opened;
+    bool m_linksOpen = true;
+};
+
+QTEST_MAIN(TstSettingsControls)
+#include "tst_settings_controls.moc"
