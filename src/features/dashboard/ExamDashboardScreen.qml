@@ -246,6 +246,7 @@ Page {
     }
 
     IconButton {
+        objectName: "examDashboardBack"
         x: 10
         y: 10
         glyph: "arrow_back"
