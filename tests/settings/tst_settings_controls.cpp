@@ -186,13 +186,16 @@ private slots:
         QCOMPARE(Preferences::getString("theme_mode").value_or(QString()), mode);
     }
 
-    // Only the confirming button signs out; the other two leave the student where they were.
+    // Only the confirming button signs out; the others, Escape and a press
+    // beside the sheet leave the student where they were.
     void logoutSheet_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("signedOut");
         QTest::newRow("close") << "closeLogoutSheet" << false;
         QTest::newRow("cancel") << "cancelLogout" << false;
+        QTest::newRow("Escape") << "" << false;
+        QTest::newRow("press above the sheet") << "outside" << false;
         QTest::newRow("logout") << "confirmLogout" << true;
     }
     void logoutSheet()
@@ -206,7 +209,12 @@ private slots:
         press(find("logoutTile"));
         QTRY_VERIFY(sheet->property("opened").toBool());
 
-        press(findItem(qvariant_cast<QQuickItem *>(sheet->property("contentItem")), button));
+        if (button.isEmpty())
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        else if (button == "outside")
+            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(m_window->width() / 2, 20));
+        else
+            press(findItem(qvariant_cast<QQuickItem *>(sheet->property("contentItem")), button));
         if (signedOut) {
             QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("login"));
             QTRY_VERIFY(shown("loginScreen"));
@@ -367,6 +375,9 @@ private:
     {
         m_window = test::openAppWindow(m_engine, {{"showOnboarding", false}, {"communityGroupUrl", kGroupUrl}});
         if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+            return nullptr;
+        m_window->requestActivate();
+        if (!QTest::qWaitForWindowActive(m_window))
             return nullptr;
         if (!QTest::qWaitFor([&] { return shown("appShell"); }, 10000))
             return nullptr;
