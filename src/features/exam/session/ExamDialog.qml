@@ -43,12 +43,14 @@ Dialog {
     footer: DialogButtonBox {
         background: Item {}
         Button {
+            objectName: dialog.objectName + "Cancel"
             text: dialog.cancelText
             flat: true
             Accessible.name: text
             onClicked: { dialog.close(); dialog.cancelledAction() }
         }
         Button {
+            objectName: dialog.objectName + "Accept"
             text: dialog.acceptText
             flat: true
             Material.foreground: dialog.destructive ? "#E53935" : ZorvaneTheme.primary

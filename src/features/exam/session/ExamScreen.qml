@@ -64,6 +64,7 @@ Page {
             anchors.leftMargin: 8
             anchors.rightMargin: 8
             IconButton {
+                objectName: "quitButton"
                 glyph: "close"
                 Accessible.name: "Quit exam"
                 onClicked: examState.requestExit()
@@ -96,6 +97,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
         }
         Button {
+            objectName: "goBackButton"
             text: "Go back"
             Layout.alignment: Qt.AlignHCenter
             Accessible.name: text
@@ -211,6 +213,7 @@ Page {
                 anchors.margins: 12
                 spacing: 12
                 Button {
+                    objectName: "previousButton"
                     text: "PREVIOUS"
                     visible: examState.canGoBack
                     flat: false
@@ -312,6 +315,7 @@ Page {
 
     ExamDialog {
         id: exitDialog
+        objectName: "exitDialog"
         title: "Quit Mission?"
         text: examState.exitText
         cancelText: "RESUME"
@@ -322,6 +326,7 @@ Page {
     }
     ExamDialog {
         id: incompleteDialog
+        objectName: "incompleteDialog"
         title: "Incomplete Exam"
         text: "You still have unanswered questions. Unanswered questions will be marked wrong."
         acceptText: "SUBMIT ANYWAY"
@@ -331,6 +336,7 @@ Page {
     }
     ExamDialog {
         id: theoryDialog
+        objectName: "theoryDialog"
         title: "Finish Theory Practice?"
         text: "Theory answers are graded one by one using AI. Make sure you have tapped \"Grade with AI\" for the answers you want assessed."
         acceptText: "FINISH"
@@ -339,6 +345,7 @@ Page {
     }
     ExamDialog {
         id: confirmDialog
+        objectName: "confirmDialog"
         title: "Submit now?"
         text: "You have answered " + examState.answeredCount + " of " + examState.questionCount + " questions."
         acceptText: "SUBMIT"

@@ -1,0 +1,495 @@
+// Every control a student presses on the exam screen, pressed by mouse or key
+// on the shown window against the stand-in service, and what it visibly does:
+// the palette, the step buttons, the options, every dialog button, the typed
+// theory answers and the question card's own actions.
+#include "core/app/app_setup.h"
+#include "core/models/paper.h"
+#include "core/models/paper_ref.h"
+#include "core/navigation/navigator.h"
+#include "core/services/api_service.h"
+#include "core/services/exam_state_store.h"
+#include "core/session/app_session.h"
+#include "core/theme/theme_controller.h"
+#include "features/exam/session/exam_screen_state.h"
+#include "features/results/exam_result_screen_state.h"
+#include "core/services/url_opener.h"
+#include "support/app_window.h"
+#include "support/await.h"
+#include "support/demo_service.h"
+#include "support/qml_press.h"
+#include "support/qml_find.h"
+#include "support/qml_warnings.h"
+#include "support/test_env.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
+
+using namespace zorvane;
+using zorvane::test::await;
+using zorvane::test::findItem;
+
+namespace {
+
+// Fifteen plain-text questions, fifteen minutes.
+constexpr qint64 kObjectivePaper = 1104;
+// Three questions, the first in parts a and b.
+constexpr qint64 kTheoryPaper = 201;
+const QString kCommunity = QStringLiteral("https://chat.example/invite/zorvane");
+
+} // namespace
+
+class TstExamControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        app::loadFonts();
+        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+    }
+    void init()
+    {
+        test::failOnQmlWarnings();
+        // Each case sits its paper afresh: no saved exam of an earlier one resumes.
+        m_env.reset();
+        m_env = std::make_unique<test::TestEnv>();
+        const QString signedIn = test::signInDemoAccount();
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
+        await(AppSession::refreshMe());
+        QVERIFY(AppSession::userId());
+    }
+    void cleanup()
+    {
+        ThemeController::instance()->setMode(ThemeController::Light);
+        m_engine.reset();
+        QTest::qWait(50);
+        UrlOpener::setHandler({});
+        m_env.reset();
+    }
+    void cleanupTestCase()
+    {
+        m_service.stop();
+    }
+
+    void paletteCellTap_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("cell");
+        QTest::newRow("a later question") << 0 << 4;
+        QTest::newRow("the first question") << 6 << 0;
+        QTest::newRow("the last question") << 2 << 14;
+        QTest::newRow("the question on screen") << 3 << 3;
+    }
+    void paletteCellTap()
+    {
+        QFETCH(int, from);
+        QFETCH(int, cell);
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->jumpTo(from);
+        QObject *sheet = sheetOf(w);
+        QVERIFY(sheet);
+        QVERIFY(!sheet->property("visible").toBool());
+
+        ZORVANE_CLICK(w, item(w, "paletteButton"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(ring(w, from), 3);
+        QQuickItem *target = item(w, "paletteCell" + QString::number(cell));
+        QVERIFY(target);
+        const QString label = state->palette().at(cell).toMap().value("label").toString();
+        ZORVANE_CLICK(w, target);
+
+        QTRY_COMPARE(state->currentIndex(), cell);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_COMPARE(item(w, "questionNumber")->property("text").toString(), "Question " + label);
+        QCOMPARE(item(w, "nextButton")->property("text").toString(),
+                 QString(cell == state->questionCount() - 1 ? "FINISH" : "NEXT QUESTION"));
+        QCOMPARE(item(w, "previousButton") != nullptr, cell > 0);
+
+        // Opened again, the grid rings the question now on screen and no other.
+        ZORVANE_CLICK(w, item(w, "paletteButton"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        for (int i = 0; i < state->questionCount(); ++i)
+            QCOMPARE(ring(w, i), i == cell ? 3 : 0);
+        // The position is what a resumed exam comes back to.
+        const std::optional<SavedExam> saved = ExamStateStore::restore(state->scope());
+        QVERIFY(saved);
+        QCOMPARE(saved->currentIndex, cell);
+    }
+
+    void stepButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("NEXT QUESTION") << "nextButton" << 0 << 1;
+        QTest::newRow("NEXT QUESTION onto the last") << "nextButton" << 13 << 14;
+        QTest::newRow("PREVIOUS") << "previousButton" << 5 << 4;
+        QTest::newRow("PREVIOUS onto the first") << "previousButton" << 1 << 0;
+    }
+    void stepButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->jumpTo(from);
+        QTRY_COMPARE(item(w, "questionNumber")->property("text").toString(), "Question " + numberAt(from));
+
+        ZORVANE_CLICK(w, item(w, button));
+        QTRY_COMPARE(state->currentIndex(), to);
+        QTRY_COMPARE(item(w, "questionNumber")->property("text").toString(), "Question " + numberAt(to));
+        QCOMPARE(item(w, "previousButton") != nullptr, to > 0);
+        QCOMPARE(item(w, "nextButton")->property("text").toString(),
+                 QString(to == state->questionCount() - 1 ? "FINISH" : "NEXT QUESTION"));
+        QCOMPARE(state->dialog(), ExamScreenState::NoDialog);
+    }
+
+    void optionByMouse_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("A") << "A" << "";
+        QTest::newRow("B over A") << "B" << "A";
+        QTest::newRow("C") << "C" << "";
+        QTest::newRow("D over C") << "D" << "C";
+    }
+    void optionByMouse()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, before);
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->jumpTo(2);
+        QTRY_COMPARE(item(w, "questionNumber")->property("text").toString(), "Question " + numberAt(2));
+        if (!before.isEmpty())
+            ZORVANE_CLICK(w, item(w, "option_" + before));
+
+        ZORVANE_CLICK(w, item(w, "option_" + letter));
+        QTRY_COMPARE(state->selectedLetter(), letter);
+        for (const QString other : {"A", "B", "C", "D"})
+            QCOMPARE(item(w, "option_" + other)->property("chosen").toBool(), other == letter);
+        QCOMPARE(state->answeredCount(), 1);
+        QCOMPARE(state->currentIndex(), 2);
+        // One answer, kept under the question's number in the saved exam.
+        const std::optional<SavedExam> saved = ExamStateStore::restore(state->scope());
+        QVERIFY(saved);
+        QCOMPARE(saved->answers.size(), size_t(1));
+        QCOMPARE(saved->answers.value(numberAt(2).toLongLong()).value_or("none"), letter);
+        // The palette shows the question answered.
+        ZORVANE_CLICK(w, item(w, "paletteButton"));
+        QTRY_VERIFY(sheetOf(w)->property("opened").toBool());
+        QCOMPARE(item(w, "paletteCell2")->property("color").value<QColor>(), QColor("#4CAF50"));
+        QCOMPARE(item(w, "paletteCell1")->property("color").value<QColor>(), QColor("#E0E0E0"));
+    }
+
+    // How a sitting ends or goes on: each dialog opened the way a student opens
+    // it, then one of its buttons (or Escape, or a press outside it).
+    void dialogButtons_data()
+    {
+        QTest::addColumn<qint64>("paperId");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("thenDialog");
+        const qint64 o = kObjectivePaper;
+        QTest::newRow("exit warning: RESUME") << o << 3 << "quit" << "exitDialog" << "Cancel" << "exam" << "";
+        QTest::newRow("exit warning: Escape") << o << 3 << "quit" << "exitDialog" << "escape" << "exam" << "";
+        QTest::newRow("exit warning: press outside") << o << 3 << "quit" << "exitDialog" << "outside" << "exam" << "";
+        QTest::newRow("exit warning: QUIT") << o << 3 << "quit" << "exitDialog" << "Accept" << "examDashboard" << "";
+        QTest::newRow("submit now: GO BACK") << o << 3 << "key S" << "confirmDialog" << "Cancel" << "exam" << "";
+        QTest::newRow("submit now: SUBMIT, all answered") << o << 15 << "key S" << "confirmDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("submit now: SUBMIT, some unanswered")
+            << o << 3 << "key S" << "confirmDialog" << "Accept" << "exam" << "incompleteDialog";
+        QTest::newRow("FINISH, all answered") << o << 15 << "FINISH" << "" << "" << "examResult" << "";
+        QTest::newRow("incomplete: GO BACK") << o << 3 << "FINISH" << "incompleteDialog" << "Cancel" << "exam" << "";
+        QTest::newRow("incomplete: SUBMIT ANYWAY") << o << 3 << "FINISH" << "incompleteDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("time up: SUBMIT ANYWAY") << o << 3 << "time up" << "incompleteDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("theory: GO BACK") << qint64(kTheoryPaper) << 0 << "FINISH" << "theoryDialog" << "Cancel" << "exam" << "";
+        QTest::newRow("theory: FINISH") << qint64(kTheoryPaper) << 0 << "FINISH" << "theoryDialog" << "Accept" << "theoryResult" << "";
+    }
+    void dialogButtons()
+    {
+        QFETCH(qint64, paperId);
+        QFETCH(int, answered);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, press);
+        QFETCH(QString, route);
+        QFETCH(QString, thenDialog);
+        // One minute, so that running out of time takes sixty ticks.
+        QQuickWindow *w = openExam(paperId, opener == "time up" ? QVariantMap{{"minutes", 1}} : QVariantMap{});
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        const ExamScope scope = state->scope();
+        // The first question answered wrongly, the next ones rightly.
+        for (int i = 0; i < answered; ++i) {
+            const QString right = QString::fromStdString(m_paper->questions[size_t(i)]["answer"].get<std::string>());
+            state->jumpTo(i);
+            state->choose(i == 0 ? (right == "A" ? "B" : "A") : right);
+        }
+        state->jumpTo(answered > 0 ? answered - 1 : 0);
+        const std::optional<qint64> attemptId = state->attemptId();
+
+        if (opener == "quit") {
+            ZORVANE_CLICK(w, item(w, "quitButton"));
+        } else if (opener == "key S") {
+            QTest::keyClick(w, Qt::Key_S);
+        } else if (opener == "FINISH") {
+            state->jumpTo(state->questionCount() - 1);
+            QTRY_COMPARE(item(w, "nextButton")->property("text").toString(), QString("FINISH"));
+            ZORVANE_CLICK(w, item(w, "nextButton"));
+        } else {
+            state->setTimerEnabled(false);
+            while (state->running())
+                state->tick();
+            QCOMPARE(state->timerText(), QString("0:00"));
+        }
+
+        if (!dialog.isEmpty()) {
+            QObject *shown = popupOf(w, dialog);
+            QVERIFY(shown);
+            QTRY_VERIFY(shown->property("opened").toBool());
+            for (const char *other : {"exitDialog", "incompleteDialog", "theoryDialog", "confirmDialog"})
+                if (dialog != other)
+                    QVERIFY2(!popupOf(w, other)->property("visible").toBool(), other);
+            if (press == "escape") {
+                QTest::keyClick(w, Qt::Key_Escape);
+            } else if (press == "outside") {
+                QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(10, w->height() - 10));
+            } else {
+                ZORVANE_CLICK(w, item(w, dialog + press));
+            }
+            if (route == "exam")
+                QTRY_VERIFY(!shown->property("visible").toBool());
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->currentRoute(), route, 10000);
+        if (route == "exam") {
+            if (thenDialog.isEmpty()) {
+                QCOMPARE(state->dialog(), ExamScreenState::NoDialog);
+                // Back in the exam: the clock runs and the keys work again.
+                QVERIFY(state->running());
+                const int at = state->currentIndex();
+                QTest::keyClick(w, at > 0 ? Qt::Key_Left : Qt::Key_Right);
+                QTRY_COMPARE(state->currentIndex(), at > 0 ? at - 1 : at + 1);
+            } else {
+                QTRY_VERIFY(popupOf(w, thenDialog)->property("opened").toBool());
+                QVERIFY(!popupOf(w, dialog)->property("visible").toBool());
+            }
+            QVERIFY(ExamStateStore::restore(scope).has_value());
+        } else if (route == "examDashboard") {
+            // Quitting keeps the sitting to resume later.
+            QVERIFY(screen(w, "examDashboardScreen"));
+            const std::optional<SavedExam> saved = ExamStateStore::restore(scope);
+            QVERIFY(saved);
+            QCOMPARE(int(saved->answers.size()), answered);
+        } else if (route == "examResult") {
+            QQuickItem *result = screen(w, "examResultScreen");
+            QVERIFY(result);
+            const int correct = qMax(0, answered - 1);
+            QCOMPARE(findItem(result, "correctLine")->property("text").toString(),
+                     QString("%1 / %2 correct").arg(correct).arg(m_paper->questions.size()));
+            QVERIFY(!ExamStateStore::restore(scope).has_value());
+            // The service holds the attempt as answered.
+            QVERIFY(attemptId);
+            const Json recorded = await(ApiService::reviewAttempt(*attemptId));
+            QCOMPARE(recorded["correct"].get<int>(), correct);
+            int chosen = 0;
+            for (const Json &q : recorded["questions"])
+                chosen += q["chosen"].is_string() ? 1 : 0;
+            QCOMPARE(chosen, answered);
+        } else {
+            QVERIFY(screen(w, "theoryResultScreen"));
+            QVERIFY(!ExamStateStore::restore(scope).has_value());
+        }
+    }
+
+    void theoryAnswerFields_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        // The letters of the CBT keys are text here: nothing moves or opens.
+        QTest::newRow("part a") << "1.a" << "x = 3 or x = -1 since (x-3)(x+1) = 0";
+        QTest::newRow("part b, with n, p and s") << "1.b" << "sum of roots is 2, press next";
+    }
+    void theoryAnswerFields()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QQuickWindow *w = openExam(kTheoryPaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QCOMPARE(state->currentTheoryKeys(), (QStringList{"1.a", "1.b"}));
+        QQuickItem *field = item(w, "theoryAnswer_" + key);
+        ZORVANE_CLICK(w, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char c : typed.toLatin1())
+            QTest::keyClick(w, c);
+
+        QCOMPARE(field->property("text").toString(), typed);
+        QCOMPARE(state->theoryAnswer(key), typed);
+        QCOMPARE(state->currentIndex(), 0);
+        QCOMPARE(state->dialog(), ExamScreenState::NoDialog);
+        for (const QString &other : state->currentTheoryKeys())
+            if (other != key)
+                QCOMPARE(item(w, "theoryAnswer_" + other)->property("text").toString(), QString());
+        const std::optional<SavedExam> saved = ExamStateStore::restore(state->scope());
+        QVERIFY(saved);
+        QCOMPARE(saved->theoryAnswers.value(key).value_or("none"), typed);
+
+        // Away and back by the buttons: the field shows the answer again.
+        ZORVANE_CLICK(w, item(w, "nextButton"));
+        QTRY_COMPARE(state->currentIndex(), 1);
+        QTRY_VERIFY(!item(w, "theoryAnswer_" + key));
+        ZORVANE_CLICK(w, item(w, "previousButton"));
+        QTRY_COMPARE(state->currentIndex(), 0);
+        QTRY_VERIFY(item(w, "theoryAnswer_" + key));
+        QCOMPARE(item(w, "theoryAnswer_" + key)->property("text").toString(), typed);
+    }
+
+    void cardActions_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Reload") << "reloadButton";
+        QTest::newRow("Report error") << "reportButton";
+    }
+    void cardActions()
+    {
+        QFETCH(QString, button);
+        QList<QUrl> opened;
+        UrlOpener::setHandler([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->jumpTo(1);
+        QQuickItem *card = item(w, "questionCard");
+        QTRY_COMPARE(findItem(card, "questionNumber")->property("text").toString(), "Question " + numberAt(1));
+        const QString panelBefore = card->property("identity").toString();
+        QVERIFY(findItem(card, panelBefore));
+
+        ZORVANE_CLICK(w, findItem(card, button));
+        if (button == "reloadButton") {
+            // The card is built anew: a new panel in place of the old.
+            QTRY_VERIFY(card->property("identity").toString() != panelBefore);
+            QTRY_VERIFY(findItem(card, card->property("identity").toString()));
+            QVERIFY(!findItem(card, panelBefore));
+            QTRY_COMPARE(findItem(card, "questionNumber")->property("text").toString(), "Question " + numberAt(1));
+            QVERIFY(opened.isEmpty());
+        } else {
+            QCOMPARE(opened, QList<QUrl>{QUrl(kCommunity)});
+            QCOMPARE(card->property("identity").toString(), panelBefore);
+        }
+        // Neither touches the exam.
+        QCOMPARE(state->currentIndex(), 1);
+        QCOMPARE(state->answeredCount(), 0);
+        QCOMPARE(Navigator::instance()->currentRoute(), QString("exam"));
+    }
+
+    void emptyPaperGoBack()
+    {
+        // A paper the service lists but whose questions did not come.
+        const PaperRef empty(std::make_shared<const Paper>(
+            Paper::fromJson({{"id", kObjectivePaper}, {"exam_body", "UTME"}, {"subject", "Government"}, {"sections", Json::array()}})));
+        auto *w = test::openAppWindow(m_engine);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll("examDashboard", {{"examBody", "UTME"}});
+        nav->push("exam", {{"paper", QVariant::fromValue(empty)}});
+        QVERIFY(screen(w, "examScreen"));
+        ExamScreenState *state = examState(w);
+        QVERIFY(!state->hasQuestions());
+        QVERIFY(!item(w, "nextButton"));
+        QVERIFY(!item(w, "paletteButton")->isEnabled());
+
+        ZORVANE_CLICK(w, item(w, "goBackButton"));
+        QTRY_COMPARE(nav->currentRoute(), QString("examDashboard"));
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(screen(w, "examDashboardScreen"));
+    }
+
+private:
+    QQuickWindow *openExam(qint64 paperId, const QVariantMap &extra = {})
+    {
+        m_paper = await(ApiService::fetchPaper(paperId));
+        auto *w = test::openAppWindow(m_engine, {{"showOnboarding", false}, {"communityGroupUrl", kCommunity}});
+        if (!w)
+            return nullptr;
+        w->resize(1100, 800);
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        Navigator *nav = Navigator::instance();
+        nav->pushAndRemoveAll("examDashboard", {{"examBody", m_paper->examBody}});
+        QVariantMap args = extra;
+        args["paper"] = QVariant::fromValue(PaperRef(m_paper));
+        nav->push("exam", args);
+        QQuickItem *exam = screen(w, "examScreen");
+        if (!exam)
+            return nullptr;
+        auto *state = exam->property("examState").value<ExamScreenState *>();
+        // The attempt is started and the countdown runs before a student acts.
+        if (!QTest::qWaitFor([&] { return state->running(); }, 10000))
+            return nullptr;
+        exam->forceActiveFocus();
+        return w;
+    }
+    // The screen in front once the stack's transition is over, so clicks land on it.
+    static QQuickItem *screen(QQuickWindow *w, const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = test::findVisible(w->contentItem(), name);
+            return found && qFuzzyIsNull(found->mapToScene(QPointF(0, 0)).x());
+        }, 10000);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    static QQuickItem *item(QQuickWindow *w, const QString &name) { return test::findVisible(w->contentItem(), name); }
+    static ExamScreenState *examState(QQuickWindow *w)
+    {
+        QQuickItem *exam = findItem(w->contentItem(), "examScreen");
+        return exam ? exam->property("examState").value<ExamScreenState *>() : nullptr;
+    }
+    // Popups are children of their screen, not items of the window.
+    static QObject *popupOf(QQuickWindow *w, const QString &name)
+    {
+        QQuickItem *exam = findItem(w->contentItem(), "examScreen");
+        return exam ? exam->findChild<QObject *>(name) : nullptr;
+    }
+    static QObject *sheetOf(QQuickWindow *w) { return popupOf(w, "paletteSheet"); }
+    static int ring(QQuickWindow *w, int cell)
+    {
+        QQuickItem *c = item(w, "paletteCell" + QString::number(cell));
+        return c ? c->property("border").value<QObject *>()->property("width").toInt() : -1;
+    }
+    QString numberAt(int index) const
+    {
+        return QString::number(questionNumber(m_paper->questions.at(size_t(index))).value_or(-1));
+    }
+
+    test::DemoService m_service;
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    PaperPtr m_paper;
+};
+
+QTEST_MAIN(TstExamControls)
+#include "tst_exam_controls.moc"
