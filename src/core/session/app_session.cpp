@@ -159,7 +159,7 @@ QCoro::Task<void> AppSession::refreshMe()
 
 QCoro::Task<void> AppSession::signIn(QString email, QString password)
 {
-    co_await AppSession::signIn(email, password);
+    co_await ApiService::login(email, password);
     co_await afterLogin();
 }
 
