@@ -4,7 +4,7 @@
 
 #include <QString>
 
-using namespace zorvane;
+using namespace zorvane::math;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

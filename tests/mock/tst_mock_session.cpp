@@ -6,6 +6,7 @@
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "features/exam/session/exam_screen_state.h"
+#include "core/models/answer_sheet.h"
 #include "features/mock/mock_session_state.h"
 #include "support/await.h"
 #include "support/scripted_server.h"
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(moved > 0);
     }
 
-    void fmt_data()
+    void clockText_data()
     {
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("text");
@@ -132,12 +133,14 @@ private slots:
         QTest::newRow("10800") << qint64(10800) << "180:00";
         QTest::newRow("0") << qint64(0) << "0:00";
         QTest::newRow("59") << qint64(59) << "0:59";
+        QTest::newRow("below zero") << qint64(-5) << "0:00";
     }
-    void fmt()
+    // The mock's global clock and the exam's share one formatter.
+    void clockText()
     {
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
-        QCOMPARE(UTMEMockSessionScreenState::fmt(seconds), text);
+        QCOMPARE(zorvane::clockText(seconds), text);
     }
 
     void report_data()
