@@ -17,3 +17,9 @@ if(TARGET tst_catalogue_content)
     # Every formula of the catalogue, typeset cold under the sanitizers.
     set_tests_properties(tst_catalogue_content PROPERTIES TIMEOUT 900)
 endif()
+if(TARGET zorvane-service)
+    # Every control of the Practice tab, pressed on the shown window.
+    zorvane_add_test(tst_practice_hub_controls QML SOURCES catalogue/tst_practice_hub_controls.cpp)
+    target_compile_definitions(tst_practice_hub_controls PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
+    add_dependencies(tst_practice_hub_controls zorvane-service)
+endif()

@@ -341,6 +341,7 @@ Page {
                         model: screenState.visibleSubjects
                         Rectangle {
                             id: subjectTile
+                            objectName: "subjectTile_" + modelData
                             width: (grid.width - grid.spacing) / 2
                             height: 64
                             radius: 16
@@ -415,8 +416,10 @@ Page {
         objectName: "universitySheet"
         edge: Qt.BottomEdge
         // A drawer that reacts to edge drags would open from the bottom of
-        // every screen the hub stays under, an exam included.
-        interactive: false
+        // every screen the hub stays under, an exam included. No drag margin
+        // rather than interactive: false, which also ignores presses outside
+        // the sheet and leaves no way out but choosing a university.
+        dragMargin: 0
         width: hub.width
         height: Math.min(hub.height * 0.7, 520)
         Material.theme: Material.Light
