@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -124,6 +125,10 @@ private slots:
         test::shoot(window, "paper-list-download-all");
 
         // Cancel waits for the request in flight; the paper it belongs to is not counted as kept.
+        // On a busy machine "2 of 3" can show while paper 23 itself is still
+        // being fetched: cancel only once its assets request hangs.
+        QTRY_VERIFY(std::any_of(m_server->requests().cbegin(), m_server->requests().cend(),
+                                [](const auto &r) { return r.path == "/api/paper/23/paper_assets"; }));
         click(window, find(window, "downloadAllCancel"));
         QTRY_COMPARE(find(window, "downloadAllButton")->property("text").toString(), QStringLiteral("Cancelling…"));
     }

@@ -106,8 +106,8 @@ private slots:
         const auto [code, err] = failedRun(args);
         QVERIFY2(code > 0, qPrintable(QString::number(code) + " " + err));
         QVERIFY2(err.contains(reason), qPrintable(err));
-        // One line of reason (the usage line comes first for a bad option).
-        QCOMPARE(err.trimmed().split('\n').size(), setup == "bad-option" ? 2 : 1);
+        // One line of reason (the two usage lines come first for a bad option).
+        QCOMPARE(err.trimmed().split('\n').size(), setup == "bad-option" ? 3 : 1);
     }
 
     void checkModeReportsAndExits() {
