@@ -29,6 +29,8 @@ struct Family
 {
     QByteArray method;
     QByteArray path;
+    // Other endpoints the screen needs answered well before it reaches this one.
+    std::function<void(ScriptedServer &)> prepare;
     // Drives the family's screen or call; what it ends showing.
     std::function<QString()> run;
 };
@@ -57,9 +59,9 @@ QString failureOf(const std::function<void()> &call)
 const QList<QPair<QByteArray, Family>> &families()
 {
     static const QList<QPair<QByteArray, Family>> list{
-        {"profile", {"GET", "/api/me", [] { return failureOf([] { test::await(AppSession::refreshMe()); }); }}},
-        {"subjects", {"GET", "/api/subjects/UTME", [] { return failureOf([] { test::await(ApiService::fetchSubjects("UTME")); }); }}},
-        {"paper list", {"GET", "/api/papers/subject/Physics/UTME", [] {
+        {"profile", {"GET", "/api/me", nullptr, [] { return failureOf([] { test::await(AppSession::refreshMe()); }); }}},
+        {"subjects", {"GET", "/api/subjects/UTME", nullptr, [] { return failureOf([] { test::await(ApiService::fetchSubjects("UTME")); }); }}},
+        {"paper list", {"GET", "/api/papers/subject/Physics/UTME", nullptr, [] {
              PaperListScreenState s;
              s.setExamBody("UTME");
              s.setSubject("Physics");
@@ -69,8 +71,8 @@ const QList<QPair<QByteArray, Family>> &families()
                                                                     : QStringLiteral("list of %1").arg(st.papers().size());
              });
          }}},
-        {"paper", {"GET", "/api/paper/1", [] { return failureOf([] { test::await(ApiService::fetchPaper(1)); }); }}},
-        {"patterns", {"GET", "/api/post-utme/patterns", [] {
+        {"paper", {"GET", "/api/paper/1", nullptr, [] { return failureOf([] { test::await(ApiService::fetchPaper(1)); }); }}},
+        {"patterns", {"GET", "/api/post-utme/patterns", nullptr, [] {
              PostUtmeUniversityScreenState s;
              s.load();
              return settle<PostUtmeUniversityScreenState>(s, [](PostUtmeUniversityScreenState &st) {
@@ -78,7 +80,8 @@ const QList<QPair<QByteArray, Family>> &families()
                                                                              : QStringLiteral("list of %1").arg(st.universities().size());
              });
          }}},
-        {"summary", {"GET", "/api/student/analytics/summary", [] {
+        {"summary", {"GET", "/api/student/analytics/summary",
+                     [](ScriptedServer &server) { server.onJson("GET", "/api/me", 200, R"({"id":1,"name":"Ada"})"); }, [] {
              DashboardScreenState s;
              s.start();
              return settle<DashboardScreenState>(s, [](DashboardScreenState &st) {
@@ -86,8 +89,8 @@ const QList<QPair<QByteArray, Family>> &families()
                                                                     : QStringLiteral("shown: ") + st.averageText();
              });
          }}},
-        {"attempts", {"GET", "/api/student/attempts", [] { return failureOf([] { test::await(ApiService::studentAttempts()); }); }}},
-        {"review", {"GET", "/api/attempts/5/review", [] { return failureOf([] { test::await(ApiService::reviewAttempt(5)); }); }}},
+        {"attempts", {"GET", "/api/student/attempts", nullptr, [] { return failureOf([] { test::await(ApiService::studentAttempts()); }); }}},
+        {"review", {"GET", "/api/attempts/5/review", nullptr, [] { return failureOf([] { test::await(ApiService::reviewAttempt(5)); }); }}},
     };
     return list;
 }
@@ -96,7 +99,9 @@ struct Kind
 {
     ScriptedServer::Reply reply;
     // Whether a readable, harmless answer may be shown rather than an error.
-    bool mayShow;
+    bool mayShow = false;
+    // What an error that passes the cause on says.
+    QString says;
 };
 
 QList<QPair<QByteArray, Kind>> buildKinds()
@@ -114,15 +119,15 @@ QList<QPair<QByteArray, Kind>> buildKinds()
     ScriptedServer::Reply cut = reply(200, R"({"id":1,"name":"Ada","sections":[{"questions":[]}],"data":[]})");
     cut.truncated = true;
     return {
-        {"deep nesting", {reply(200, QByteArray(400000, '[') + QByteArray(400000, ']')), false}},
-        {"64 MB body", {reply(200, "[\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"]"), false}},
+        {"deep nesting", {reply(200, QByteArray(400000, '[') + QByteArray(400000, ']')), false, "cannot read"}},
+        {"64 MB body", {reply(200, "[\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"]"), false, "too large"}},
         {"null", {reply(200, "null"), true}},
         {"wrong types", {reply(200, R"({"data":"many","subjects":7,"id":[1],"sections":"none","message":{}})"), true}},
         {"huge and non-finite numbers", {reply(200, R"({"id":1e999,"data":[{"percent":-1e400,"attempt_id":9223372036854775808}]})"), true}},
         {"html error page", {reply(502, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"), false}},
         {"markup in names", {reply(200, R"([{"id":1,"subject":"<img src=http://127.0.0.1:9/x.png>","year":"<font size=7>2020</font>","name":"<b>Ada</b>"}])"), true}},
-        {"truncated body", {cut, false}},
-        {"trickle", {trickle, false}},
+        {"truncated body", {cut, false, "before the service's answer was complete"}},
+        {"trickle", {trickle, false, "did not answer in time"}},
     };
 }
 
@@ -173,6 +178,8 @@ private slots:
         for (const auto &[name, each] : kinds())
             if (name == kind)
                 k = each;
+        if (f.prepare)
+            f.prepare(*m_server);
         m_server->on(f.method, f.path, k.reply);
 
         const QString outcome = f.run();
@@ -183,8 +190,10 @@ private slots:
         if (!k.mayShow)
             QVERIFY2(outcome.startsWith("error") || outcome == "list of 0" || (family == "summary" && outcome.startsWith("shown: ")),
                      qPrintable(outcome));
-        if (outcome.startsWith("error: "))
+        if (outcome.startsWith("error: ")) {
             QVERIFY2(outcome.size() > 7 && outcome.size() < 300, qPrintable(outcome));
+            QVERIFY2(k.says.isEmpty() || outcome.contains(k.says), qPrintable(outcome));
+        }
     }
 
 private:

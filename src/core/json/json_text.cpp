@@ -209,6 +209,11 @@ Json parse(std::string_view text)
         throw FormatError(QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth));
     try {
         return Json::parse(text);
+    } catch (const Json::parse_error &) {
+        // The parser's own words (byte offsets, token names) mean nothing to a student.
+        throw FormatError(QStringLiteral("it is not well-formed JSON"));
+    } catch (const Json::out_of_range &) {
+        throw FormatError(QStringLiteral("a number in it is out of range"));
     } catch (const Json::exception &e) {
         throw FormatError(QString::fromUtf8(e.what()));
     }

@@ -206,6 +206,15 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Headers came but the body did not, in time or at all: a part of an answer
+    // is no answer. (Errors from 100 up are statuses and protocol faults, which
+    // come with an answer to read.)
+    const bool broken = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+    if (status.isValid() && (late || broken)) {
+        ServiceLink::noteAnswer(headers, status.toInt());
+        throw TransportError(late ? QStringLiteral("The service did not answer in time")
+                                  : QStringLiteral("The connection broke before the service's answer was complete"));
+    }
     if (!status.isValid()) {
         // No HTTP answer at all: refused, reset, TLS failure or timeout.
         QString text = reply->errorString();
