@@ -10,4 +10,8 @@ if(TARGET zorvane-service)
     zorvane_add_test(tst_sitting_scores_e2e QML SOURCES mock/tst_sitting_scores_e2e.cpp)
     target_compile_definitions(tst_sitting_scores_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
     add_dependencies(tst_sitting_scores_e2e zorvane-service)
+    # Every control of the mock screens, pressed on the shown window.
+    zorvane_add_test(tst_mock_controls QML SOURCES mock/tst_mock_controls.cpp)
+    target_compile_definitions(tst_mock_controls PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
+    add_dependencies(tst_mock_controls zorvane-service)
 endif()

@@ -59,6 +59,7 @@ Item {
                     model: layout.setup.subjects
                     Rectangle {
                         id: chip
+                        objectName: "chip_" + modelData
                         readonly property bool chosen: layout.setup.selectedSubjects.indexOf(modelData) >= 0
                         readonly property bool locked: modelData === layout.lockedSubject
                         height: 36
@@ -153,6 +154,7 @@ Item {
                                 Label { text: "TIME (MINS)"; font.pixelSize: 11; font.letterSpacing: 1; color: ZorvaneTheme.muted }
                                 RowLayout {
                                     IconButton {
+                                        objectName: "minus_" + modelData.subject
                                         glyph: "remove_circle_outline"
                                         tint: layout.accent
                                         onClicked: layout.setup.minusMinutes(modelData.subject)
@@ -169,6 +171,7 @@ Item {
                                         horizontalAlignment: Text.AlignHCenter
                                     }
                                     IconButton {
+                                        objectName: "plus_" + modelData.subject
                                         glyph: "add_circle_outline"
                                         tint: layout.accent
                                         onClicked: layout.setup.plusMinutes(modelData.subject)
@@ -233,6 +236,7 @@ Item {
             GradientStop { position: 1; color: layout.accentEnd }
         }
         IconButton {
+            objectName: "setupBack"
             x: 8; y: 8
             glyph: "arrow_back"
             tint: "white"

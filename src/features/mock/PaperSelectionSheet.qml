@@ -104,6 +104,7 @@ Popup {
                 width: grid.cellWidth
                 height: grid.cellHeight
                 Rectangle {
+                    objectName: "paperYear_" + index
                     anchors { fill: parent; margins: 6 }
                     radius: 12
                     color: Qt.rgba(sheet.accent.r, sheet.accent.g, sheet.accent.b, 0.10)

@@ -17,6 +17,7 @@ Page {
     Component.onCompleted: setupState.load()
 
     IconButton {
+        objectName: "setupLoadingBack"
         visible: setupState.subjectsLoading || setupState.subjectsFailed
         x: 8; y: 8
         glyph: "arrow_back"

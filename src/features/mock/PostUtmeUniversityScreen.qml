@@ -46,6 +46,7 @@ Page {
             Accessible.name: text
         }
         Button {
+            objectName: "universityRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Try Again"
             flat: true
@@ -78,7 +79,14 @@ Page {
                 placeholderText: "Search school (e.g. UNILAG, UI...)"
                 leftPadding: 44
                 text: screenState.query
-                onTextChanged: screenState.query = text
+                onTextChanged: {
+                    const typing = activeFocus
+                    screenState.query = text
+                    // The filtered list makes its first tile current, and the
+                    // current tile takes the focus: typing goes on here.
+                    if (typing)
+                        forceActiveFocus()
+                }
                 Accessible.name: placeholderText
                 Label {
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
@@ -141,6 +149,7 @@ Page {
             height: tile.height
             Rectangle {
                 id: tile
+                objectName: "universityTile_" + modelData.key
                 x: (list.width - page.tileWidth) / 2
                 width: page.tileWidth
                 height: tileColumn.implicitHeight + 28
@@ -219,6 +228,7 @@ Page {
             anchors { right: parent.right; rightMargin: -10; verticalCenter: parent.verticalCenter }
         }
         IconButton {
+            objectName: "universityBack"
             x: 8; y: 8
             glyph: "arrow_back"
             tint: "white"
@@ -250,6 +260,7 @@ Page {
         }
     }
     IconButton {
+        objectName: "universityLoadingBack"
         visible: screenState.status !== PostUtmeUniversityScreenState.Ready
         x: 8; y: 8
         glyph: "arrow_back"

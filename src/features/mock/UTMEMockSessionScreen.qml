@@ -26,6 +26,7 @@ Page {
         height: 60
         IconButton {
             id: back
+            objectName: "mockBack"
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
             glyph: "arrow_back"
             tint: ZorvaneTheme.darkText
@@ -136,6 +137,7 @@ Page {
         footer: DialogButtonBox {
             background: null
             Button {
+                objectName: "mockErrorOk"
                 text: "OK"
                 flat: true
                 onClicked: sessionState.closeError()
