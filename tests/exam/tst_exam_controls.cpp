@@ -184,9 +184,13 @@ private slots:
             QCOMPARE(item(w, "option_" + other)->property("chosen").toBool(), other == letter);
         QCOMPARE(state->answeredCount(), 1);
         QCOMPARE(state->currentIndex(), 2);
+        // The row pressed keeps the focus; → still moves on, it does not scroll the view.
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_COMPARE(state->currentIndex(), 3);
         // One answer, kept under the question's number in the saved exam.
         const std::optional<SavedExam> saved = ExamStateStore::restore(state->scope());
         QVERIFY(saved);
+        QCOMPARE(saved->currentIndex, 3);
         QCOMPARE(saved->answers.size(), size_t(1));
         QCOMPARE(saved->answers.value(numberAt(2).toLongLong()).value_or("none"), letter);
         // The palette shows the question answered.

@@ -24,10 +24,11 @@ Page {
     }
     Component.onCompleted: reviewState.start()
 
-    Keys.onPressed: (event) => {
+    function reviewKey(event) {
         if (!sheet.opened && reviewState.handleKey(event.key))
             event.accepted = true
     }
+    Keys.onPressed: (event) => reviewKey(event)
     Keys.onEscapePressed: (event) => {
         if (sheet.opened) { sheet.close(); event.accepted = true }
         else event.accepted = Navigator.pop()
@@ -45,6 +46,9 @@ Page {
             Layout.fillHeight: true
             contentWidth: availableWidth
             clip: true
+            // The view scrolls with the arrow keys once a button inside it has
+            // focus (Explain pressed by mouse): ← and → move between questions first.
+            Keys.onPressed: (event) => page.reviewKey(event)
 
             ColumnLayout {
                 width: Math.min(scroller.availableWidth - 32, 1000)

@@ -17,6 +17,7 @@ ToolBar {
         anchors.leftMargin: 6
         anchors.rightMargin: 6
         IconButton {
+            objectName: "backButton"
             visible: bar.showBack
             glyph: "arrow_back"
             Accessible.name: "Back"

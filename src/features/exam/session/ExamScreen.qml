@@ -47,12 +47,11 @@ Page {
         const item = Window.activeFocusItem
         return item !== null && (item instanceof TextInput || item instanceof TextEdit)
     }
-    Keys.onPressed: (event) => {
-        if (paletteSheet.opened)
-            return
-        if (examState.handleKey(event.key, textFieldFocused()))
+    function cbtKey(event) {
+        if (!paletteSheet.opened && examState.handleKey(event.key, textFieldFocused()))
             event.accepted = true
     }
+    Keys.onPressed: (event) => cbtKey(event)
     Keys.onEscapePressed: (event) => { paletteSheet.close(); event.accepted = true }
 
     header: ToolBar {
@@ -146,6 +145,9 @@ Page {
             Layout.fillHeight: true
             contentWidth: availableWidth
             clip: true
+            // The view scrolls with the arrow keys once a control inside it has
+            // focus (an option chosen by mouse): ← and → move between questions first.
+            Keys.onPressed: (event) => page.cbtKey(event)
 
             ColumnLayout {
                 width: Math.min(scroller.availableWidth - 32, 1000)
