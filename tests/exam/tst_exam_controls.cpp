@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(saved->currentIndex, cell);
     }
 
+    // The sheet opens from its button only, never from a drag up from the
+    // bottom edge (where NEXT and PREVIOUS sit).
+    void edgeDragOpensNothing()
+    {
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        QObject *sheet = sheetOf(w);
+        QVERIFY(sheet);
+        const int x = w->width() / 2;
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(x, w->height() - 2));
+        for (int y = w->height() - 10; y > w->height() / 3; y -= 30)
+            QTest::mouseMove(w, QPoint(x, y), 10);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(x, w->height() / 3));
+        QTest::qWait(400);
+        QVERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(sheet->property("position").toDouble(), 0.0);
+    }
+
     void stepButtons_data()
     {
         QTest::addColumn<QString>("button");

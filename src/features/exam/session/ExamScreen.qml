@@ -257,6 +257,9 @@ Page {
         id: paletteSheet
         objectName: "paletteSheet"
         edge: Qt.BottomEdge
+        // Opens from its button only: a drag up from the bottom edge while
+        // scrolling or reaching for NEXT must not cover the question.
+        dragMargin: 0
         width: page.width
         height: Math.min(page.height * 0.7, grid.contentHeight + 110)
         modal: true
