@@ -53,8 +53,10 @@ private slots:
         ZORVANE_CLICK(m_window, shown("practiceTabButton"));
         QTRY_VERIFY(m_hubPage = shown("practiceTab"));
         m_hub = stateOf(m_hubPage);
-        // The tab is laid out to the window once it is shown.
+        // The tab is laid out to the window once it is shown, its exam tiles
+        // side by side rather than stacked at the row's start.
         QTRY_COMPARE(find("examChoices")->width(), std::min(m_window->width() - 32.0, 880.0));
+        QTRY_VERIFY(find("examChoice_NECO")->x() > find("examChoice_WAEC")->x());
         QVERIFY(m_hub);
         QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), PracticeHubScreenState::SubjectsLoaded, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_hub->universitiesPending(), 10000);
