@@ -16,7 +16,6 @@ Page {
     // "practice", "mock" or "revision"
     property string sitting: "practice"
     readonly property alias examState: examState
-    signal completed(var answers, int timeSpentSeconds, var attemptId)
     signal quitRequested(string examBody)
 
     background: Rectangle { color: ZorvaneTheme.pageBackground }
@@ -30,7 +29,6 @@ Page {
         embedded: page.embedded
         sitting: page.sitting
         shownOptionKeys: card.optionKeys
-        onCompleted: (answers, timeSpent, attemptId) => page.completed(answers, timeSpent, attemptId)
         onQuitRequested: (examBody) => page.quitRequested(examBody)
         onDialogChanged: {
             exitDialog.visible = dialog === ExamScreenState.ExitWarning

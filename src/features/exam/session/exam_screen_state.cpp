@@ -661,10 +661,9 @@ QCoro::Task<void> ExamScreenState::handOff()
         co_await m_onCompleted(m_sheet.objective, m_attemptId);
         co_return;
     }
-    if (m_embedded) {
-        emit completed(view::answersTo(m_sheet.objective), int(timeSpentSeconds()), attempt);
+    // An embedded exam is handed on by its holder's hook alone.
+    if (m_embedded)
         co_return;
-    }
     Navigator::instance()->replace(routes::examResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
                                     {QStringLiteral("answers"), view::answersTo(m_sheet.objective)},

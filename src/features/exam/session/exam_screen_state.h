@@ -162,8 +162,7 @@ signals:
     void dialogChanged();
     void saveErrorChanged();
     void shownOptionKeysChanged();
-    // With embedded set, the view's holder takes these instead of navigation.
-    void completed(const QVariantList &answers, int timeSpentSeconds, const QVariant &attemptId);
+    // With embedded set, the view's holder takes this instead of navigation.
     void quitRequested(const QString &examBody);
 
 private:
