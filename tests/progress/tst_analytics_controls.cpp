@@ -13,6 +13,7 @@
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/qml_warnings.h"
 #include "support/test_env.h"
 
@@ -338,40 +339,16 @@ private:
     // The stack takes no input while a page moves in.
     void waitForStack()
     {
-        QQuickItem *stack = stackView(m_window->contentItem());
+        QQuickItem *stack = test::stackViewIn(m_window->contentItem());
         QVERIFY(stack);
         QTRY_VERIFY(!stack->property("busy").toBool());
     }
-    static QQuickItem *stackView(QQuickItem *item)
-    {
-        if (item->inherits("QQuickStackView"))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = stackView(child))
-                return found;
-        return nullptr;
-    }
-    // Brings the item into its Flickables' views, then clicks its centre.
+    // Waits until the item can be pressed, then clicks it by the mouse, brought into view.
     void press(QQuickItem *item)
     {
         QVERIFY(item);
-        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-            // A sideways strip is left as it is: what it holds is in view at this width.
-            if (!p->inherits("QQuickFlickable") || p->property("flickableDirection").toInt() == 1)
-                continue;
-            const QRectF inView = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
-            if (inView.top() >= 0 && inView.bottom() <= p->height())
-                continue;
-            auto *content = qvariant_cast<QQuickItem *>(p->property("contentItem"));
-            const qreal origin = p->property("originY").toReal();
-            const qreal y = item->mapToItem(content, QPointF(0, item->height() / 2)).y() - p->height() / 2;
-            const qreal most = origin + qMax(0.0, p->property("contentHeight").toReal() - p->height());
-            p->setProperty("contentY", qBound(origin, y, most));
-        }
         QTRY_VERIFY(item->isVisible() && item->isEnabled());
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QVERIFY2(QRect(QPoint(0, 0), m_window->size()).contains(centre), qPrintable(item->objectName() + QStringLiteral(" at %1,%2").arg(centre.x()).arg(centre.y())));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        ZORVANE_CLICK(m_window, item);
     }
     // Pull-to-refresh by dragging the page down past its top, or its F5 key.
     void refreshBy(const QString &how, QQuickItem *flick)

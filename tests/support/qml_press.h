@@ -59,6 +59,19 @@ inline bool settled(QQuickItem *page)
     return true;
 }
 
+// The StackView the app's pages are pushed on, found under ITEM.
+inline QQuickItem *stackViewIn(QQuickItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (item->inherits("QQuickStackView"))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = stackViewIn(child))
+            return found;
+    return nullptr;
+}
+
 // Typed key by key into whatever has the focus in WINDOW.
 inline void typeText(QQuickWindow *window, const QString &text)
 {
