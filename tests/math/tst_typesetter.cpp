@@ -30,6 +30,17 @@ private slots:
         QTest::newRow("matrix") << R"(\begin{pmatrix}1&2\\3&4\end{pmatrix})" << true << "";
         QTest::newRow("chemistry") << R"(\ce{2H2 + O2 -> 2H2O})" << false << "";
         QTest::newRow("aligned") << R"(\begin{aligned}a&=b\\c&=d\end{aligned})" << true << "";
+        QTest::newRow("commutative diagram") << R"(\begin{CD}A @>f>> B\\ @VgVV @VVhV\\ C @>>k> D\end{CD})" << true << "";
+        QTest::newRow("bra-ket") << R"(\braket{\psi|\phi})" << false << "";
+        QTest::newRow("set builder") << R"(\set{x | x>0})" << false << "";
+        QTest::newRow("verbatim") << R"(\verb|a_b^c|)" << false << "";
+        QTest::newRow("accent in text") << R"(\text{caf\'e na\"ive})" << false << "";
+        QTest::newRow("labelled two-way arrow") << R"(A \xleftrightarrow{f} B)" << false << "";
+        QTest::newRow("extensible arrow") << R"(A \xtwoheadrightarrow{g} B)" << false << "";
+        QTest::newRow("long division") << R"(\enclose{longdiv}{1234})" << false << "";
+        QTest::newRow("highlighted") << R"(\bbox[yellow]{x=2})" << false << "";
+        QTest::newRow("centred negation") << R"(a \centernot\implies b)" << false << "";
+        QTest::newRow("degree in text") << R"(\text{25\textdegree C})" << false << "";
         QTest::newRow("undefined control sequence") << R"(\foo{x})" << false << "Undefined control sequence";
         QTest::newRow("missing brace") << R"(\frac{1}{2)" << false << "Missing close brace";
     }
@@ -49,6 +60,15 @@ private slots:
             QVERIFY2(r.error.contains(error), qPrintable(r.error));
             QVERIFY(r.svg.isEmpty());
         }
+    }
+
+    // \div is the division sign of arithmetic, not a divergence operator.
+    void divideIsTheDivisionSign()
+    {
+        const TypesetResult r = test::await(Typesetter::instance()->typeset(R"(6 \div 3)", false));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.svg.contains(R"(data-c="F7")"), qPrintable(r.svg.left(400)));
+        QVERIFY(!r.svg.contains(R"(data-c="2207")")); // no nabla
     }
 
     void depthIsReported()

@@ -1,4 +1,5 @@
 #include "support/await.h"
+#include "core/app/app_setup.h"
 #include "core/config/app_config.h"
 #include "core/services/preferences.h"
 #include "core/services/token_store.h"
@@ -9,6 +10,8 @@
 #include "support/test_env.h"
 
 #include <QCoroTask>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace zorvane;
@@ -159,6 +162,19 @@ private slots:
         QVERIFY(c.serviceOrigin.isEmpty());
         QVERIFY(c.error.isEmpty());
         QVERIFY(!c.communityGroupUrl.isEmpty());
+    }
+
+    // The fonts are files the app finds beside itself (here: the build tree's);
+    // one that is missing would leave the app drawing in a fallback face.
+    void fontsRegisterFromTheirFolder()
+    {
+        QVERIFY(QFileInfo::exists(app::fontDirectory() + "/NotoColorEmoji.ttf"));
+        QVERIFY(app::loadFonts());
+        QCOMPARE(QGuiApplication::font().family(), QString("Inter"));
+        QVERIFY(app::loadDeferredFonts());
+        qputenv("ZORVANE_FONT_DIR", "/elsewhere/fonts");
+        QCOMPARE(app::fontDirectory(), QString("/elsewhere/fonts"));
+        qunsetenv("ZORVANE_FONT_DIR");
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -97,18 +98,21 @@ private slots:
         QCOMPARE(m_server.requestCount(), 1);
     }
 
-    // A proxy that never answers gives up after ten seconds (a real wait).
-    void noAnswerWithinTenSeconds()
+    // A proxy that never answers is given up on when the limit runs out (ten
+    // seconds in the app; shortened here, the wait is still real).
+    void noAnswerWithinTheLimit()
     {
         const QString url = m_server.origin() + "/slow";
         QTest::ignoreMessage(QtWarningMsg, "❌ Fetch error: The service did not answer in time");
+        ImageTileState::setTimeoutMs(800);
+        const auto restore = qScopeGuard([] { ImageTileState::setTimeoutMs(ImageTileState::kTimeoutMs); });
         ImageTileState tile;
         tile.setUrl(url);
         QElapsedTimer clock;
         clock.start();
         tile.start();
-        QTRY_COMPARE_WITH_TIMEOUT(tile.status(), ImageTileState::Unavailable, 20000);
-        QVERIFY2(clock.elapsed() >= 9500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(tile.status(), ImageTileState::Unavailable, 10000);
+        QVERIFY2(clock.elapsed() >= 750, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(m_server.requestCount(), 1);
     }
 

@@ -3,35 +3,60 @@
 #include "core/services/service_link.h"
 #include "core/session/submission_outbox.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
 
 namespace zorvane::app {
 
-void loadFonts()
+namespace {
+
+bool addFont(const char *file)
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
-                             "Inter-ExtraBold.otf", "MaterialIcons-Regular.ttf"}) {
-        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) < 0)
-            fprintf(stderr, "Font %s could not be loaded\n", file);
-    }
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(14);
-    QGuiApplication::setFont(font);
+    const QString path = fontDirectory() + QLatin1Char('/') + QLatin1String(file);
+    if (QFontDatabase::addApplicationFont(path) >= 0)
+        return true;
+    fprintf(stderr, "Font %s could not be loaded\n", qPrintable(QDir::toNativeSeparators(path)));
+    return false;
 }
 
-void loadDeferredFonts()
+} // namespace
+
+QString fontDirectory()
 {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoColorEmoji.ttf"));
+    const QString fromEnv = qEnvironmentVariable("ZORVANE_FONT_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate : {appDir + QStringLiteral("/../share/zorvane-cbt/fonts"), appDir + QStringLiteral("/fonts")}) {
+        if (QFileInfo::exists(candidate + QStringLiteral("/Inter-Regular.otf")))
+            return QDir::cleanPath(candidate);
+    }
+    return QStringLiteral(ZORVANE_BUILD_FONT_DIR);
+}
+
+bool loadFonts()
+{
+    static const bool loaded = [] {
+        bool all = true;
+        for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                                 "Inter-ExtraBold.otf", "MaterialIcons-Regular.ttf"})
+            all = addFont(file) && all;
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(14);
+        QGuiApplication::setFont(font);
+        return all;
+    }();
+    return loaded;
+}
+
+bool loadDeferredFonts()
+{
+    static const bool loaded = addFont("NotoColorEmoji.ttf");
+    return loaded;
 }
 
 void prepareEngine(QQmlEngine &engine)

@@ -9,10 +9,14 @@ namespace zorvane {
 // Start-up pieces shared by the app and the interface tests.
 namespace app {
 
-// Registers the fonts compiled into the binary and makes Inter the default.
-void loadFonts();
+// The folder holding the app's font files: ZORVANE_FONT_DIR, else the installed
+// share folder, else a fonts folder beside the binary, else the build tree's.
+QString fontDirectory();
+// Registers the app's fonts and makes Inter the default; false when one of them
+// could not be registered (named on stderr). Later calls repeat the first answer.
+bool loadFonts();
 // The emoji font is large; it is registered once the first frame is up.
-void loadDeferredFonts();
+bool loadDeferredFonts();
 // Material style, import path of the app's QML module.
 void prepareEngine(QQmlEngine &engine);
 QString rootQmlUrl();

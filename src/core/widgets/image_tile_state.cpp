@@ -71,12 +71,26 @@ QCoro::Task<void> ImageTileState::fetchTask()
     setStatus(Loaded);
 }
 
+namespace {
+int g_timeoutMs = ImageTileState::kTimeoutMs;
+}
+
+int ImageTileState::timeoutMs()
+{
+    return g_timeoutMs;
+}
+
+void ImageTileState::setTimeoutMs(int milliseconds)
+{
+    g_timeoutMs = milliseconds;
+}
+
 QCoro::Task<std::optional<QByteArray>> ImageTileState::fetchBytes(QString url)
 {
     try {
         const QUrl address = QUrl::fromEncoded(url.toUtf8());
         const HeaderMap headers = imageHeaders();
-        const int timeout = kTimeoutMs;
+        const int timeout = timeoutMs();
         const HttpResponse response = co_await ApiService::send(HttpMethod::Get, address, headers, std::nullopt, timeout,
                                                                     ApiService::kLargeAnswerCapBytes);
         if (response.statusCode == 200)

@@ -26,6 +26,9 @@ public:
     Q_ENUM(Status)
 
     static constexpr int kTimeoutMs = 10000;
+    // How long a fetch may take; tests shorten it to keep from waiting ten seconds.
+    static int timeoutMs();
+    static void setTimeoutMs(int milliseconds);
 
     explicit ImageTileState(QObject *parent = nullptr);
 

@@ -18,6 +18,15 @@ import 'mathjax-full/js/input/tex/textmacros/TextMacrosConfiguration.js';
 import 'mathjax-full/js/input/tex/mathtools/MathtoolsConfiguration.js';
 import 'mathjax-full/js/input/tex/upgreek/UpgreekConfiguration.js';
 import 'mathjax-full/js/input/tex/gensymb/GensymbConfiguration.js';
+import 'mathjax-full/js/input/tex/amscd/AmsCdConfiguration.js';
+import 'mathjax-full/js/input/tex/braket/BraketConfiguration.js';
+import 'mathjax-full/js/input/tex/verb/VerbConfiguration.js';
+import 'mathjax-full/js/input/tex/enclose/EncloseConfiguration.js';
+import 'mathjax-full/js/input/tex/bbox/BboxConfiguration.js';
+import 'mathjax-full/js/input/tex/extpfeil/ExtpfeilConfiguration.js';
+import 'mathjax-full/js/input/tex/cases/CasesConfiguration.js';
+import 'mathjax-full/js/input/tex/centernot/CenternotConfiguration.js';
+import 'mathjax-full/js/input/tex/textcomp/TextcompConfiguration.js';
 
 // Every node is made through this module's export, so replacing it here
 // reaches them all.
@@ -27,8 +36,10 @@ const adaptor = liteAdaptor();
 RegisterHTMLHandler(adaptor);
 
 const tex = new TeX({
+  // What each package is for: README.md beside this file.
   packages: ['base', 'ams', 'newcommand', 'mhchem', 'boldsymbol', 'cancel', 'color', 'textmacros',
-             'mathtools', 'upgreek', 'gensymb'],
+             'mathtools', 'upgreek', 'gensymb', 'amscd', 'braket', 'verb', 'enclose', 'bbox', 'extpfeil',
+             'cases', 'centernot', 'textcomp'],
   formatError(jax, err) { throw err; },
 });
 const svg = new SVG({fontCache: 'none'});
