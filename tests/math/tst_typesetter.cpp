@@ -71,6 +71,36 @@ private slots:
         QVERIFY(!r.svg.contains(R"(data-c="2207")")); // no nabla
     }
 
+    // After a quiet spell only one engine stays loaded, and it still serves; a
+    // new batch loads the spare again.
+    void spareEngineIsLetGoWhenIdle()
+    {
+        Typesetter *t = Typesetter::instance();
+        if (t->workerCount() < 2)
+            QSKIP("one typesetting thread on this machine");
+        t->setSpareIdleMs(60000);
+        std::vector<std::pair<QString, bool>> batch;
+        for (int i = 0; i < 12; ++i)
+            batch.emplace_back(QStringLiteral("\\frac{%1}{y_{%2}}").arg(i).arg(i + 100), false);
+        t->prepare(batch);
+        QTRY_COMPARE_WITH_TIMEOUT(t->liveEngines(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(t->pending(), 0, 20000);
+
+        t->setSpareIdleMs(200);
+        QTRY_COMPARE_WITH_TIMEOUT(t->liveEngines(), 1, 5000);
+        QTest::qWait(400);
+        QCOMPARE(t->liveEngines(), 1); // the last one is kept warm
+        const TypesetResult r = test::await(t->typeset(R"(\sqrt{s_{pare}})", false));
+        QVERIFY2(r.ok, qPrintable(r.error));
+
+        for (auto &[tex, display] : batch)
+            tex += QStringLiteral("+z");
+        t->setSpareIdleMs(60000);
+        t->prepare(batch);
+        QTRY_COMPARE_WITH_TIMEOUT(t->liveEngines(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(t->pending(), 0, 20000);
+    }
+
     void depthIsReported()
     {
         const TypesetResult deep = test::await(Typesetter::instance()->typeset(R"(\frac{1}{y_2})", false));

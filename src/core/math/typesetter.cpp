@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,6 +90,8 @@ struct Typesetter::Shared
     QString diskDir;
     std::atomic<qint64> loadMs{-1};
     std::atomic<int> running{0};
+    std::atomic<int> engines{0};
+    int spareIdleMs = 60000; // under mutex
     QPointer<Typesetter> owner;
 };
 
@@ -99,7 +102,7 @@ namespace {
 class EngineThread : public QThread
 {
 public:
-    explicit EngineThread(std::shared_ptr<Typesetter::Shared> shared) : m_shared(std::move(shared))
+    EngineThread(std::shared_ptr<Typesetter::Shared> shared, bool spare) : m_shared(std::move(shared)), m_spare(spare)
     {
         setStackSize(32 * 1024 * 1024); // MathJax recurses deeply on nested formulas
     }
@@ -129,12 +132,28 @@ protected:
                 }
             }
             Job job;
+            bool release = false;
             {
                 QMutexLocker lock(&m_shared->mutex);
-                while (!m_shared->stopping && m_shared->now.empty() && m_shared->later.empty() && engine)
+                for (;;) {
+                    if (m_shared->stopping)
+                        return;
+                    if (!m_shared->now.empty() || !m_shared->later.empty())
+                        break;
+                    // At the first start the engine loads before any work arrives;
+                    // one that was let go loads again only for work.
+                    if (!engine && !m_released)
+                        break;
+                    if (engine && m_spare) {
+                        const bool woken = m_shared->wake.wait(&m_shared->mutex, QDeadlineTimer(m_shared->spareIdleMs));
+                        if (!woken && m_shared->now.empty() && m_shared->later.empty() && !m_shared->stopping) {
+                            release = true;
+                            break;
+                        }
+                        continue;
+                    }
                     m_shared->wake.wait(&m_shared->mutex);
-                if (m_shared->stopping)
-                    return;
+                }
                 if (!m_shared->now.empty()) {
                     job = std::move(m_shared->now.front());
                     m_shared->now.pop_front();
@@ -143,9 +162,22 @@ protected:
                     m_shared->later.pop_front();
                 }
             }
+            if (release) {
+                // A loaded engine holds tens of megabytes; a spare one idle for
+                // a while gives them back and loads again when a paper needs it.
+                convert = QJSValue();
+                engine.reset();
+                --m_shared->engines;
+                m_released = true;
+                malloc_trim(0);
+                continue;
+            }
             if (!engine || served >= kRecycleAfter) {
                 QElapsedTimer clock;
                 clock.start();
+                if (!engine)
+                    ++m_shared->engines;
+                convert = QJSValue();
                 engine = std::make_unique<QJSEngine>();
                 const QJSValue loaded = engine->evaluate(QString::fromUtf8(source), QStringLiteral("mathjax_bundle.js"));
                 convert = engine->globalObject().property(QStringLiteral("zorvaneTex2Svg"));
@@ -215,6 +247,8 @@ private:
     static constexpr int kRecycleAfter = 2000;
     static constexpr int kCollectAfter = 20;
     std::shared_ptr<Typesetter::Shared> m_shared;
+    const bool m_spare;
+    bool m_released = false;
 };
 
 } // namespace
@@ -230,7 +264,7 @@ Typesetter::Typesetter(QObject *parent) : QObject(parent), m_shared(std::make_sh
         setDiskCacheDir(base + QStringLiteral("/typeset"));
     const int workers = qBound(1, QThread::idealThreadCount(), 2);
     for (int i = 0; i < workers; ++i) {
-        auto *t = new EngineThread(m_shared);
+        auto *t = new EngineThread(m_shared, i > 0);
         t->setObjectName(QStringLiteral("typesetter-%1").arg(i));
         m_threads.push_back(t);
     }
@@ -289,6 +323,18 @@ void Typesetter::clearMemoryCache()
 qint64 Typesetter::engineLoadMs() const
 {
     return m_shared->loadMs.load();
+}
+
+void Typesetter::setSpareIdleMs(int milliseconds)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->spareIdleMs = qMax(1, milliseconds);
+    m_shared->wake.wakeAll(); // waits under way start over with the new limit
+}
+
+int Typesetter::liveEngines() const
+{
+    return m_shared->engines.load();
 }
 
 void Typesetter::warmUp()

@@ -66,6 +66,12 @@ public:
     void clearMemoryCache();
     // Milliseconds the first engine took to load, or -1 before.
     qint64 engineLoadMs() const;
+    // One engine stays loaded while the typesetter is idle; the others let theirs
+    // go after this long without work (a minute unless a test says otherwise).
+    void setSpareIdleMs(int milliseconds);
+    // Engines loaded now, and how many threads may hold one.
+    int liveEngines() const;
+    int workerCount() const { return int(m_threads.size()); }
     static QString bundleVersion();
 
 signals:
