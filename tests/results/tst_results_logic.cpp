@@ -1,6 +1,7 @@
 // Topic scores, the study plan and the learning track fetch.
 #include "core/services/api_service.h"
 #include "features/results/study_plan_screen_state.h"
+#include "features/results/topic_deep_dive.h"
 #include "core/logic/topic_scores.h"
 #include "core/services/url_opener.h"
 #include "support/await.h"
