@@ -15,7 +15,15 @@ struct Palette
 {
     QColor pageBackground, primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface,
         background, onBackground, appBar, onAppBar, inputFill, focusBorder, textButton, raisedButton,
-        onRaisedButton, muted, outline, card;
+        onRaisedButton, muted, outline, card,
+        // Status colours and the panels that carry them.
+        success, danger, warning, info, successSurface, onSuccessSurface, dangerSurface, onDangerSurface,
+        dangerOutline, dangerInk, warningSurface, onWarningSurface, warningSurfaceHigh, warningAccent, warningOutline,
+        infoSurface, onInfoSurface,
+        // Neutral fills and inks for unset, inactive and disabled states.
+        neutral, neutralSurface, onNeutralSurface, neutralVariant,
+        // Inset fills, hairlines, headings and the dark button and modal shade.
+        surfaceVariant, surfaceContainer, cardOutline, sectionHeading, navInactive, inverseSurface, scrim;
 };
 
 // The two theme definitions and the colours in force. A change of mode blends
@@ -50,6 +58,34 @@ class ZorvaneTheme : public QObject
     ZORVANE_COLOR(muted)
     ZORVANE_COLOR(outline)
     ZORVANE_COLOR(card)
+    ZORVANE_COLOR(success)
+    ZORVANE_COLOR(danger)
+    ZORVANE_COLOR(warning)
+    ZORVANE_COLOR(info)
+    ZORVANE_COLOR(successSurface)
+    ZORVANE_COLOR(onSuccessSurface)
+    ZORVANE_COLOR(dangerSurface)
+    ZORVANE_COLOR(onDangerSurface)
+    ZORVANE_COLOR(dangerOutline)
+    ZORVANE_COLOR(dangerInk)
+    ZORVANE_COLOR(warningSurface)
+    ZORVANE_COLOR(onWarningSurface)
+    ZORVANE_COLOR(warningSurfaceHigh)
+    ZORVANE_COLOR(warningAccent)
+    ZORVANE_COLOR(warningOutline)
+    ZORVANE_COLOR(infoSurface)
+    ZORVANE_COLOR(onInfoSurface)
+    ZORVANE_COLOR(neutral)
+    ZORVANE_COLOR(neutralSurface)
+    ZORVANE_COLOR(onNeutralSurface)
+    ZORVANE_COLOR(neutralVariant)
+    ZORVANE_COLOR(surfaceVariant)
+    ZORVANE_COLOR(surfaceContainer)
+    ZORVANE_COLOR(cardOutline)
+    ZORVANE_COLOR(sectionHeading)
+    ZORVANE_COLOR(navInactive)
+    ZORVANE_COLOR(inverseSurface)
+    ZORVANE_COLOR(scrim)
 #undef ZORVANE_COLOR
     // Brand colours used directly by screens whatever the mode.
     Q_PROPERTY(QColor brandViolet READ brandViolet CONSTANT)
@@ -57,6 +93,40 @@ class ZorvaneTheme : public QObject
     Q_PROPERTY(QColor darkText READ darkText CONSTANT)
     Q_PROPERTY(QColor lightPage READ lightPage CONSTANT)
     Q_PROPERTY(QColor postUtmeOrange READ postUtmeOrange CONSTANT)
+    // Categorical colours that tell items apart (stats, years, link kinds); they
+    // carry no status meaning.
+    Q_PROPERTY(QColor accentOrange READ accentOrange CONSTANT)
+    Q_PROPERTY(QColor accentBlue READ accentBlue CONSTANT)
+    Q_PROPERTY(QColor accentGreen READ accentGreen CONSTANT)
+    Q_PROPERTY(QColor accentPurple READ accentPurple CONSTANT)
+    Q_PROPERTY(QColor accentDeepPurple READ accentDeepPurple CONSTANT)
+    Q_PROPERTY(QColor accentRed READ accentRed CONSTANT)
+    // Brand tints, and the bright icon colour for the dark panels.
+    Q_PROPERTY(QColor brandVioletTint READ brandVioletTint CONSTANT)
+    Q_PROPERTY(QColor brandVioletSoft READ brandVioletSoft CONSTANT)
+    Q_PROPERTY(QColor highlight READ highlight CONSTANT)
+    Q_PROPERTY(QColor inverseSurfacePressed READ inverseSurfacePressed CONSTANT)
+    // The post-UTME accent's companions and its mock card gradient.
+    Q_PROPERTY(QColor postUtmeOrangeLight READ postUtmeOrangeLight CONSTANT)
+    Q_PROPERTY(QColor postUtmeSurface READ postUtmeSurface CONSTANT)
+    Q_PROPERTY(QColor postUtmeOutline READ postUtmeOutline CONSTANT)
+    Q_PROPERTY(QColor postUtmeGradientStart READ postUtmeGradientStart CONSTANT)
+    Q_PROPERTY(QColor postUtmeGradientEnd READ postUtmeGradientEnd CONSTANT)
+    // Sign-in, onboarding, the practice hub and the mock report are drawn light
+    // in either mode; these hold their neutrals and notices.
+    Q_PROPERTY(QColor lightMuted READ lightMuted CONSTANT)
+    Q_PROPERTY(QColor lightHint READ lightHint CONSTANT)
+    Q_PROPERTY(QColor lightOutline READ lightOutline CONSTANT)
+    Q_PROPERTY(QColor lightFieldFill READ lightFieldFill CONSTANT)
+    Q_PROPERTY(QColor lightCaption READ lightCaption CONSTANT)
+    Q_PROPERTY(QColor lightWarningSurface READ lightWarningSurface CONSTANT)
+    Q_PROPERTY(QColor lightWarningOutline READ lightWarningOutline CONSTANT)
+    Q_PROPERTY(QColor lightWarningAccent READ lightWarningAccent CONSTANT)
+    Q_PROPERTY(QColor lightOnWarningSurface READ lightOnWarningSurface CONSTANT)
+    Q_PROPERTY(QColor lightDangerInk READ lightDangerInk CONSTANT)
+    Q_PROPERTY(QColor onGradientMuted READ onGradientMuted CONSTANT)
+    Q_PROPERTY(QColor cardShadow READ cardShadow CONSTANT)
+    Q_PROPERTY(QColor cardShadowEdge READ cardShadowEdge CONSTANT)
     Q_PROPERTY(int fieldRadius READ fieldRadius CONSTANT)
     Q_PROPERTY(int buttonHeight READ buttonHeight CONSTANT)
 
@@ -93,6 +163,34 @@ public:
     ZORVANE_GETTER(muted)
     ZORVANE_GETTER(outline)
     ZORVANE_GETTER(card)
+    ZORVANE_GETTER(success)
+    ZORVANE_GETTER(danger)
+    ZORVANE_GETTER(warning)
+    ZORVANE_GETTER(info)
+    ZORVANE_GETTER(successSurface)
+    ZORVANE_GETTER(onSuccessSurface)
+    ZORVANE_GETTER(dangerSurface)
+    ZORVANE_GETTER(onDangerSurface)
+    ZORVANE_GETTER(dangerOutline)
+    ZORVANE_GETTER(dangerInk)
+    ZORVANE_GETTER(warningSurface)
+    ZORVANE_GETTER(onWarningSurface)
+    ZORVANE_GETTER(warningSurfaceHigh)
+    ZORVANE_GETTER(warningAccent)
+    ZORVANE_GETTER(warningOutline)
+    ZORVANE_GETTER(infoSurface)
+    ZORVANE_GETTER(onInfoSurface)
+    ZORVANE_GETTER(neutral)
+    ZORVANE_GETTER(neutralSurface)
+    ZORVANE_GETTER(onNeutralSurface)
+    ZORVANE_GETTER(neutralVariant)
+    ZORVANE_GETTER(surfaceVariant)
+    ZORVANE_GETTER(surfaceContainer)
+    ZORVANE_GETTER(cardOutline)
+    ZORVANE_GETTER(sectionHeading)
+    ZORVANE_GETTER(navInactive)
+    ZORVANE_GETTER(inverseSurface)
+    ZORVANE_GETTER(scrim)
 #undef ZORVANE_GETTER
 
     static QColor brandViolet() { return QColor(0xFF6A11CBu); }
@@ -100,6 +198,34 @@ public:
     static QColor darkText() { return QColor(0xFF2D3142u); }
     static QColor lightPage() { return QColor(0xFFF8F9FEu); }
     static QColor postUtmeOrange() { return QColor(0xFFFB8C00u); }
+    static QColor accentOrange() { return QColor::fromRgba(0xFFFF9800u); }
+    static QColor accentBlue() { return QColor::fromRgba(0xFF2196F3u); }
+    static QColor accentGreen() { return QColor::fromRgba(0xFF4CAF50u); }
+    static QColor accentPurple() { return QColor::fromRgba(0xFF9C27B0u); }
+    static QColor accentDeepPurple() { return QColor::fromRgba(0xFF7E57C2u); }
+    static QColor accentRed() { return QColor::fromRgba(0xFFF44336u); }
+    static QColor brandVioletTint() { return QColor::fromRgba(0xFFF0EEFFu); }
+    static QColor brandVioletSoft() { return QColor::fromRgba(0xFFB39DDBu); }
+    static QColor highlight() { return QColor::fromRgba(0xFFFFD54Fu); }
+    static QColor inverseSurfacePressed() { return QColor::fromRgba(0xFF1F2230u); }
+    static QColor postUtmeOrangeLight() { return QColor::fromRgba(0xFFFFB74Du); }
+    static QColor postUtmeSurface() { return QColor::fromRgba(0xFFFFF3E0u); }
+    static QColor postUtmeOutline() { return QColor::fromRgba(0xFFFFE0B2u); }
+    static QColor postUtmeGradientStart() { return QColor::fromRgba(0xFFB400FBu); }
+    static QColor postUtmeGradientEnd() { return QColor::fromRgba(0xFFFFAB40u); }
+    static QColor lightMuted() { return QColor::fromRgba(0xFF7A7F93u); }
+    static QColor lightHint() { return QColor::fromRgba(0xFF9A9EB0u); }
+    static QColor lightOutline() { return QColor::fromRgba(0xFFE6E8F0u); }
+    static QColor lightFieldFill() { return QColor::fromRgba(0xFFF1F2F8u); }
+    static QColor lightCaption() { return QColor::fromRgba(0xFF546E7Au); }
+    static QColor lightWarningSurface() { return QColor::fromRgba(0xFFFFF4E5u); }
+    static QColor lightWarningOutline() { return QColor::fromRgba(0xFFFFD8A8u); }
+    static QColor lightWarningAccent() { return QColor::fromRgba(0xFFB45309u); }
+    static QColor lightOnWarningSurface() { return QColor::fromRgba(0xFF7C2D12u); }
+    static QColor lightDangerInk() { return QColor::fromRgba(0xFFD32F2Fu); }
+    static QColor onGradientMuted() { return QColor::fromRgba(0xE6FFFFFFu); }
+    static QColor cardShadow() { return QColor::fromRgba(0x122D3142u); }
+    static QColor cardShadowEdge() { return QColor::fromRgba(0x0A2D3142u); }
     static int fieldRadius() { return 16; }
     static int buttonHeight() { return 54; }
 

@@ -23,7 +23,7 @@ Button {
     background: Rectangle {
         radius: ZorvaneTheme.fieldRadius
         color: button.busy ? Qt.lighter(button.fill, 1.35)
-             : !button.enabled ? "#BDBDC7"
+             : !button.enabled ? ZorvaneTheme.neutralVariant
              : button.down ? Qt.darker(button.fill, 1.15)
              : button.hovered ? Qt.lighter(button.fill, 1.08) : button.fill
         border.width: button.visualFocus ? 2 : 0

@@ -20,7 +20,7 @@ Popup {
 
     background: Rectangle {
         radius: 12
-        color: "#2D3142"
+        color: ZorvaneTheme.darkText
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
     contentItem: Label {

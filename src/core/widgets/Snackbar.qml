@@ -14,7 +14,7 @@ Rectangle {
     width: Math.min(label.implicitWidth + 40, (parent ? parent.width : 400) - 32)
     height: label.implicitHeight + 28
     radius: 12
-    color: "#323442"
+    color: ZorvaneTheme.darkText
     opacity: 0
     visible: opacity > 0
     property string text: ""

@@ -48,7 +48,7 @@ Item {
             width: parent.width
             height: 120
             radius: 8
-            color: ZorvaneTheme.dark ? "#34313A" : "#E6E7EC"
+            color: ZorvaneTheme.surfaceVariant
             Label {
                 anchors.centerIn: parent
                 text: "Image not available"

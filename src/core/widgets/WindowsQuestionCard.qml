@@ -115,9 +115,9 @@ Item {
                         width: parent.width
                         height: visible ? passageText.height + 32 : 0
                         radius: 12
-                        color: ZorvaneTheme.dark ? "#2A2730" : "#F4F5F9"
+                        color: ZorvaneTheme.surfaceContainer
                         border.width: 1
-                        border.color: ZorvaneTheme.dark ? "#4A4652" : "#D9DBE3"
+                        border.color: ZorvaneTheme.outline
                         MixedTextView {
                             id: passageText
                             objectName: "passageText"
@@ -195,7 +195,7 @@ Item {
                             anchors.right: parent.right
                             text: "Report error"
                             iconName: "flag"
-                            ink: ZorvaneTheme.dark ? "#FF8A80" : "#C62828"
+                            ink: ZorvaneTheme.dangerInk
                             onClicked: {
                                 const window = ApplicationWindow.window
                                 cardState.reportError(window && window.communityGroupUrl !== undefined

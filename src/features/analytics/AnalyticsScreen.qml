@@ -16,7 +16,7 @@ Page {
     Component.onCompleted: screenState.start()
 
     readonly property real columnWidth: Math.min(width - 40, 760)
-    readonly property color headingInk: ZorvaneTheme.dark ? "#A9B4C2" : "#607D8B"
+    readonly property color headingInk: ZorvaneTheme.sectionHeading
 
     component SectionHeading: Label {
         topPadding: 8
@@ -183,14 +183,14 @@ Page {
                             text: "bolt"
                             font.family: ZorvaneTheme.iconFontFamily
                             font.pixelSize: 30
-                            color: "#FF9800"
+                            color: ZorvaneTheme.warning
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
                                 text: "TOPIC TO CRUSH"
-                                color: "#FF9800"
+                                color: ZorvaneTheme.warning
                                 font.pixelSize: 10
                                 font.weight: Font.Bold
                                 font.letterSpacing: 1
@@ -224,7 +224,7 @@ Page {
                             height: 68
                             radius: 14
                             color: ZorvaneTheme.card
-                            border.color: ZorvaneTheme.dark ? ZorvaneTheme.outline : "#E6E8EE"
+                            border.color: ZorvaneTheme.outline
                             Accessible.role: Accessible.ListItem
                             Accessible.name: modelData.title + ", " + modelData.subtitle + ", " + modelData.badge
                             RowLayout {

@@ -4,6 +4,7 @@
 #include "core/models/percent.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
+#include "core/theme/zorvane_theme.h"
 
 #include <QColor>
 #include <QPointer>
@@ -13,10 +14,6 @@
 namespace zorvane {
 
 namespace {
-
-const QColor kGood(0xFF4CAF50u);
-const QColor kLow(0xFFF44336u);
-const QColor kUnknown(0xFF9E9E9Eu);
 
 std::string tsOf(const Json &entry)
 {
@@ -133,10 +130,12 @@ QVariantMap AnalyticsScreenState::tileOf(const Json &entry)
     const std::optional<double> p = percentOf(entry);
     if (p) {
         tile[QStringLiteral("badge")] = QString::number(wholePercent(*p));
-        tile[QStringLiteral("badgeColor")] = *p > 50 ? kGood : kLow;
+        // The status hues are the same in both modes, so the tile need not follow a switch.
+        const Palette &palette = ZorvaneTheme::lightTheme();
+        tile[QStringLiteral("badgeColor")] = *p > 50 ? palette.success : palette.danger;
     } else {
         tile[QStringLiteral("badge")] = QStringLiteral("—");
-        tile[QStringLiteral("badgeColor")] = kUnknown;
+        tile[QStringLiteral("badgeColor")] = ZorvaneTheme::lightTheme().neutral;
     }
     tile[QStringLiteral("title")] = QString::fromStdString(json::readText(entry, "subject", "")) + QStringLiteral(" - ")
                                     + QString::fromStdString(json::readText(entry, "exam_body", ""));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/zorvane_theme.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -39,7 +41,7 @@ signals:
 
 private:
     QVariantList m_series;
-    QColor m_color{0xFF6A11CBu};
+    QColor m_color = ZorvaneTheme::brandViolet();
 };
 
 // A circular gauge: a track and an arc from the top, clockwise, filled to a

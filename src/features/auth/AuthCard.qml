@@ -15,13 +15,13 @@ Item {
         anchors.rightMargin: 6
         anchors.bottomMargin: -8
         radius: 28
-        color: "#122D3142"
+        color: ZorvaneTheme.cardShadow
     }
     Rectangle {
         anchors.fill: parent
         anchors.bottomMargin: -2
         radius: 28
-        color: "#0A2D3142"
+        color: ZorvaneTheme.cardShadowEdge
     }
     Rectangle {
         anchors.fill: parent

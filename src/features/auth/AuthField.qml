@@ -27,7 +27,7 @@ Column {
         passwordCharacter: "•"
         inputMethodHints: field.hints
         color: ZorvaneTheme.darkText
-        placeholderTextColor: "#9A9DAE"
+        placeholderTextColor: ZorvaneTheme.lightHint
         selectByMouse: true
         font.pixelSize: 15
         padding: 14
@@ -37,7 +37,7 @@ Column {
         background: Rectangle {
             implicitHeight: 52
             radius: ZorvaneTheme.fieldRadius
-            color: input.activeFocus ? "white" : "#F1F2F8"
+            color: input.activeFocus ? "white" : ZorvaneTheme.lightFieldFill
             border.width: input.activeFocus ? 1.5 : 0
             border.color: ZorvaneTheme.brandViolet
         }

@@ -44,7 +44,7 @@ Page {
                 }
                 Label {
                     text: "Login to continue your exam grind."
-                    color: "#E6FFFFFF"
+                    color: ZorvaneTheme.onGradientMuted
                     font.pixelSize: 16
                 }
             }
@@ -63,9 +63,9 @@ Page {
                 width: parent.width
                 height: visible ? noticeRow.implicitHeight + 24 : 0
                 radius: 14
-                color: "#FFF4E5"
+                color: ZorvaneTheme.lightWarningSurface
                 border.width: 1
-                border.color: "#FFD8A8"
+                border.color: ZorvaneTheme.lightWarningOutline
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: page.notice
                 Row {
@@ -80,7 +80,7 @@ Page {
                         font.family: ZorvaneTheme.iconFontFamily
                         font.capitalization: Font.MixedCase
                         font.pixelSize: 22
-                        color: "#B45309"
+                        color: ZorvaneTheme.lightWarningAccent
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
@@ -88,7 +88,7 @@ Page {
                         text: page.notice
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        color: "#7C2D12"
+                        color: ZorvaneTheme.lightOnWarningSurface
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                         anchors.verticalCenter: parent.verticalCenter
@@ -118,7 +118,7 @@ Page {
                 visible: screenState.error !== ""
                 text: screenState.error
                 textFormat: Text.PlainText
-                color: "#D32F2F"
+                color: ZorvaneTheme.lightDangerInk
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage

@@ -57,7 +57,7 @@ Page {
                 }
                 Label {
                     text: "Join us to start your exam preparation."
-                    color: "#E6FFFFFF"
+                    color: ZorvaneTheme.onGradientMuted
                     font.pixelSize: 16
                 }
             }
@@ -108,7 +108,7 @@ Page {
                 visible: screenState.error !== ""
                 text: screenState.error
                 textFormat: Text.PlainText
-                color: "#D32F2F"
+                color: ZorvaneTheme.lightDangerInk
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage

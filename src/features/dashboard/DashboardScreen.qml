@@ -167,7 +167,7 @@ Page {
                                 text: "local_fire_department"
                                 font.family: ZorvaneTheme.iconFontFamily
                                 font.pixelSize: 28
-                                color: "#FF9800"
+                                color: ZorvaneTheme.accentOrange
                             }
                         }
                         ColumnLayout {
@@ -208,19 +208,19 @@ Page {
                             objectName: "avgStat"
                             label: "Avg Score"
                             value: screenState.averageText
-                            color: "#FF9800"
+                            color: ZorvaneTheme.accentOrange
                         }
                         StatBox {
                             objectName: "rankStat"
                             label: "Rank"
                             value: screenState.rankText
-                            color: "#2196F3"
+                            color: ZorvaneTheme.accentBlue
                         }
                         StatBox {
                             objectName: "pointsStat"
                             label: "Points"
                             value: screenState.pointsText
-                            color: "#9C27B0"
+                            color: ZorvaneTheme.accentPurple
                         }
                     }
                 }

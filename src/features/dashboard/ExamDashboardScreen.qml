@@ -188,7 +188,7 @@ Page {
                                     background: Rectangle {
                                         implicitHeight: 6
                                         radius: 3
-                                        color: ZorvaneTheme.dark ? "#3A3840" : "#ECEEF3"
+                                        color: ZorvaneTheme.surfaceVariant
                                     }
                                 }
                                 Label {

@@ -190,7 +190,7 @@ Page {
                             text: "check_circle"
                             font.family: ZorvaneTheme.iconFontFamily
                             font.pixelSize: 20
-                            color: "#43A047"
+                            color: ZorvaneTheme.success
                         }
                         Label {
                             Layout.fillWidth: true

@@ -69,7 +69,7 @@ Page {
                 text: "wifi_off"
                 font.family: ZorvaneTheme.iconFontFamily
                 font.pixelSize: 44
-                color: "#E53935"
+                color: ZorvaneTheme.danger
             }
         }
         Label {
@@ -235,7 +235,7 @@ Page {
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         color: ZorvaneTheme.onSurface
-                        text: page.escaped(page.examBody) + " <font color=\"#2196F3\">" + modelData.year + "</font> - "
+                        text: page.escaped(page.examBody) + " <font color=\"" + ZorvaneTheme.accentBlue + "\">" + modelData.year + "</font> - "
                               + page.escaped(modelData.paperType)
                         Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
                     }
@@ -275,7 +275,7 @@ Page {
                                 height: 26
                                 width: tagRow.implicitWidth + 16
                                 radius: 8
-                                color: ZorvaneTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : "#F0F1F5"
+                                color: ZorvaneTheme.surfaceVariant
                                 Row {
                                     id: tagRow
                                     anchors.centerIn: parent
@@ -329,7 +329,7 @@ Page {
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 96; height: 96; radius: 48
-            color: ZorvaneTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : "#ECEDF3"
+            color: ZorvaneTheme.surfaceVariant
             Label {
                 anchors.centerIn: parent
                 text: "menu_book"

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_download.h"
+#include "core/theme/zorvane_theme.h"
 
 #include <QPointer>
 
@@ -36,8 +37,9 @@ QString PaperListScreenState::emptyText() const
 
 QColor PaperListScreenState::yearColor(qint64 year)
 {
-    static const QColor colours[] = {QColor(0xFF2196F3u), QColor(0xFF4CAF50u), QColor(0xFFFF9800u),
-                                     QColor(0xFF9C27B0u), QColor(0xFFF44336u)};
+    static const QColor colours[] = {ZorvaneTheme::accentBlue(), ZorvaneTheme::accentGreen(),
+                                     ZorvaneTheme::accentOrange(), ZorvaneTheme::accentPurple(),
+                                     ZorvaneTheme::accentRed()};
     return colours[((year % 5) + 5) % 5];
 }
 

@@ -66,7 +66,7 @@ Item {
                         width: chipRow.implicitWidth + 24
                         radius: 18
                         color: chosen ? Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12) : (ZorvaneTheme.dark ? ZorvaneTheme.card : "white")
-                        border.color: chosen ? layout.accent : "#E0E0E0"
+                        border.color: chosen ? layout.accent : ZorvaneTheme.neutralSurface
                         opacity: locked ? 0.75 : 1
                         Row {
                             id: chipRow
@@ -210,10 +210,10 @@ Item {
                 height: ZorvaneTheme.buttonHeight
                 enabled: layout.setup.canStart
                 text: layout.startText
-                background: Rectangle { radius: 14; color: startButton.enabled ? layout.accent : "#E0E0E0" }
+                background: Rectangle { radius: 14; color: startButton.enabled ? layout.accent : ZorvaneTheme.neutralSurface }
                 contentItem: Label {
                     text: startButton.text
-                    color: startButton.enabled ? "white" : "#9E9E9E"
+                    color: startButton.enabled ? "white" : ZorvaneTheme.neutral
                     font.weight: Font.Bold
                     font.letterSpacing: 1
                     horizontalAlignment: Text.AlignHCenter

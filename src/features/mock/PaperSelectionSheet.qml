@@ -53,7 +53,7 @@ Popup {
             y: 10
             anchors.horizontalCenter: parent.horizontalCenter
             width: 44; height: 5; radius: 3
-            color: "#BDBDBD"
+            color: ZorvaneTheme.neutralVariant
         }
         Label {
             id: title

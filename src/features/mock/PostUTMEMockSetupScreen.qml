@@ -45,7 +45,7 @@ Page {
         visible: !setupState.subjectsLoading && !setupState.subjectsFailed
         setup: setupState
         accent: ZorvaneTheme.postUtmeOrange
-        accentEnd: "#FFB74D"
+        accentEnd: ZorvaneTheme.postUtmeOrangeLight
         headerKicker: setupState.headerTitle
         headerCount: setupState.selectedCount + " Subjects Selected"
         headerTotal: setupState.totalTimeText
@@ -58,7 +58,7 @@ Page {
                 objectName: "guidanceCard"
                 height: guidanceColumn.implicitHeight + 24
                 radius: 14
-                color: "#E3F2FD"
+                color: ZorvaneTheme.infoSurface
                 RowLayout {
                     id: guidanceColumn
                     anchors { fill: parent; margins: 12 }
@@ -68,7 +68,7 @@ Page {
                         text: "lightbulb"
                         font.family: ZorvaneTheme.iconFontFamily
                         font.pixelSize: 22
-                        color: "#1E88E5"
+                        color: ZorvaneTheme.info
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -86,7 +86,7 @@ Page {
                             text: "Disclaimer: Exam patterns may change. Always verify with your school's official portal."
                             wrapMode: Text.Wrap
                             font.pixelSize: 11
-                            color: "#546E7A"
+                            color: ZorvaneTheme.onInfoSurface
                         }
                     }
                 }
@@ -97,8 +97,8 @@ Page {
                 implicitWidth: qsLabel.implicitWidth + 14
                 implicitHeight: 22
                 radius: 11
-                color: "#EEEEEE"
-                Label { textFormat: Text.PlainText; id: qsLabel; anchors.centerIn: parent; text: (qsLabel.parent.parent ? qsLabel.parent.parent.card.questions : 0) + " Qs"; font.pixelSize: 11; color: "#616161" }
+                color: ZorvaneTheme.neutralSurface
+                Label { textFormat: Text.PlainText; id: qsLabel; anchors.centerIn: parent; text: (qsLabel.parent.parent ? qsLabel.parent.parent.card.questions : 0) + " Qs"; font.pixelSize: 11; color: ZorvaneTheme.onNeutralSurface }
             }
         }
         onChooseYear: (subject) => sheet.openFor(subject)

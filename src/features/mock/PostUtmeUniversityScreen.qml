@@ -119,8 +119,8 @@ Page {
                 width: page.tileWidth
                 height: caveatRow.implicitHeight + 24
                 radius: 12
-                color: ZorvaneTheme.dark ? Qt.rgba(1, 0.76, 0.03, 0.15) : "#FFF8E1"
-                border.color: "#FFC107"
+                color: ZorvaneTheme.warningSurface
+                border.color: ZorvaneTheme.warningOutline
                 RowLayout {
                     id: caveatRow
                     anchors { fill: parent; margins: 12 }
@@ -129,7 +129,7 @@ Page {
                         text: "info"
                         font.family: ZorvaneTheme.iconFontFamily
                         font.pixelSize: 22
-                        color: "#FF8F00"
+                        color: ZorvaneTheme.warning
                     }
                     Label {
                         Layout.fillWidth: true

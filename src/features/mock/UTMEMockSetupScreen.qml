@@ -49,8 +49,8 @@ Page {
                 implicitWidth: compulsoryLabel.implicitWidth + 14
                 implicitHeight: 22
                 radius: 11
-                color: "#EEEEEE"
-                Label { id: compulsoryLabel; anchors.centerIn: parent; text: "Compulsory"; font.pixelSize: 11; color: "#616161" }
+                color: ZorvaneTheme.neutralSurface
+                Label { id: compulsoryLabel; anchors.centerIn: parent; text: "Compulsory"; font.pixelSize: 11; color: ZorvaneTheme.onNeutralSurface }
             }
         }
         onChooseYear: (subject) => sheet.openFor(subject)

@@ -61,7 +61,7 @@ Page {
                 font.pixelSize: 14
                 font.weight: Font.Bold
                 font.letterSpacing: 1.5
-                color: "#546E7A"
+                color: ZorvaneTheme.lightCaption
             }
             Repeater {
                 model: summaryState.cards
@@ -71,12 +71,12 @@ Page {
                     height: 68
                     radius: 12
                     color: "white"
-                    border.color: "#ECEFF1"
+                    border.color: ZorvaneTheme.lightOutline
                     Column {
                         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                         spacing: 4
                         Label { textFormat: Text.PlainText; text: modelData.subject; font.pixelSize: 16; font.weight: Font.DemiBold; color: ZorvaneTheme.darkText }
-                        Label { textFormat: Text.PlainText; text: modelData.scoreLine; font.pixelSize: 13; color: "#757575" }
+                        Label { textFormat: Text.PlainText; text: modelData.scoreLine; font.pixelSize: 13; color: ZorvaneTheme.lightMuted }
                     }
                     Label {
                         anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
@@ -102,7 +102,7 @@ Page {
                 width: parent.width
                 height: ZorvaneTheme.buttonHeight
                 text: "DONE"
-                background: Rectangle { radius: 14; color: "#6A11CB" }
+                background: Rectangle { radius: 14; color: ZorvaneTheme.brandViolet }
                 contentItem: Label { text: "DONE"; color: "white"; font.weight: Font.Bold; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 onClicked: summaryState.done()
                 Accessible.name: text

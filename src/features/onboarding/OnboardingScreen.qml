@@ -39,7 +39,7 @@ Page {
         font.capitalization: Font.MixedCase
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        Material.foreground: "#8D8FA0"
+        Material.foreground: ZorvaneTheme.lightMuted
         Accessible.name: text
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -102,7 +102,7 @@ Page {
                         font.pixelSize: 30
                         font.weight: Font.ExtraBold
                         font.letterSpacing: -0.6
-                        color: "#1A1A2E"
+                        color: ZorvaneTheme.darkText
                     }
                     Item { width: 1; height: 16 }
                     Label {
@@ -113,7 +113,7 @@ Page {
                         wrapMode: Text.Wrap
                         font.pixelSize: 16
                         lineHeight: 1.6
-                        color: "#757786"
+                        color: ZorvaneTheme.lightMuted
                     }
                 }
             }
@@ -138,7 +138,7 @@ Page {
                     height: 6
                     radius: 3
                     width: screenState.currentPage === index ? 24 : 6
-                    color: screenState.currentPage === index ? ZorvaneTheme.brandViolet : "#1F000000"
+                    color: screenState.currentPage === index ? ZorvaneTheme.brandViolet : ZorvaneTheme.neutralSurface
                     Behavior on width { NumberAnimation { duration: 300 } }
                     Behavior on color { ColorAnimation { duration: 300 } }
                 }
@@ -177,7 +177,7 @@ Page {
                 GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
             }
             border.width: mainButton.visualFocus ? 3 : 0
-            border.color: "#B39DDB"
+            border.color: ZorvaneTheme.brandVioletSoft
             opacity: mainButton.down ? 0.85 : 1
         }
         contentItem: Label {

@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
+#include "core/theme/zorvane_theme.h"
 #include "onboarding_screen.h"
 
 #include <QColor>
@@ -13,20 +14,20 @@ OnboardingState::OnboardingState(QObject *parent) : QObject(parent) {}
 
 QVariantList OnboardingState::pages() const
 {
-    auto page = [](const char *title, const char *text, const char *icon, QRgb accent) {
+    auto page = [](const char *title, const char *text, const char *icon, const QColor &accent) {
         return QVariantMap{{QStringLiteral("title"), QString::fromUtf8(title)},
                            {QStringLiteral("text"), QString::fromUtf8(text)},
                            {QStringLiteral("icon"), QString::fromUtf8(icon)},
-                           {QStringLiteral("accent"), QColor::fromRgba(accent)}};
+                           {QStringLiteral("accent"), accent}};
     };
     return {page("Prepare Smarter", "Practice CBT questions with a clean, distraction-free exam experience.",
-                 "auto_stories", 0xFF6A11CB),
+                 "auto_stories", ZorvaneTheme::brandViolet()),
             page("Track Your Mastery",
                  "Detailed insights into your performance. Identify weak spots before the big day.", "analytics",
-                 0xFF2575FC),
+                 ZorvaneTheme::brandBlue()),
             page("AI Genius Tutor",
                  "Stuck on a hard question? Get instant, step-by-step logic from our AI assistant.", "psychology",
-                 0xFF6A11CB)};
+                 ZorvaneTheme::brandViolet())};
 }
 
 void OnboardingState::setCurrentPage(int page)

@@ -14,7 +14,7 @@ Page {
     background: Rectangle { color: ZorvaneTheme.lightPage }
 
     readonly property color ink: ZorvaneTheme.darkText
-    readonly property color grey: "#7A7F93"
+    readonly property color grey: ZorvaneTheme.lightMuted
     readonly property real columnWidth: Math.min(width - 32, 880)
 
     PracticeHubScreenState { id: screenState }
@@ -101,7 +101,7 @@ Page {
                             radius: 18
                             color: "white"
                             border.width: selected ? 2 : 1
-                            border.color: selected ? modelData.color : "#E6E8F0"
+                            border.color: selected ? modelData.color : ZorvaneTheme.lightOutline
                             Rectangle {
                                 anchors.fill: parent
                                 anchors.margins: -1
@@ -156,7 +156,7 @@ Page {
                     height: 62
                     radius: 16
                     color: "white"
-                    border.color: "#FFE0B2"
+                    border.color: ZorvaneTheme.postUtmeOutline
                     RowLayout {
                         anchors.fill: parent
                         anchors.leftMargin: 16
@@ -200,7 +200,7 @@ Page {
                     width: parent.width
                     height: 54
                     placeholderText: "Search subjects..."
-                    placeholderTextColor: "#9A9EB0"
+                    placeholderTextColor: ZorvaneTheme.lightHint
                     color: hub.ink
                     font.pixelSize: 15
                     leftPadding: 48
@@ -214,7 +214,7 @@ Page {
                         radius: ZorvaneTheme.fieldRadius
                         color: "white"
                         border.width: search.activeFocus ? 1.5 : 1
-                        border.color: search.activeFocus ? ZorvaneTheme.brandViolet : "#E6E8F0"
+                        border.color: search.activeFocus ? ZorvaneTheme.brandViolet : ZorvaneTheme.lightOutline
                     }
                     Label {
                         x: 16
@@ -222,7 +222,7 @@ Page {
                         text: "search"
                         font.family: ZorvaneTheme.iconFontFamily
                         font.pixelSize: 22
-                        color: "#9A9EB0"
+                        color: ZorvaneTheme.lightHint
                     }
                 }
 
@@ -237,8 +237,8 @@ Page {
                     radius: 20
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: mock.utme ? "#6A11CB" : "#B400FB" }
-                        GradientStop { position: 1; color: mock.utme ? "#2575FC" : "#FFAB40" }
+                        GradientStop { position: 0; color: mock.utme ? ZorvaneTheme.brandViolet : ZorvaneTheme.postUtmeGradientStart }
+                        GradientStop { position: 1; color: mock.utme ? ZorvaneTheme.brandBlue : ZorvaneTheme.postUtmeGradientEnd }
                     }
                     RowLayout {
                         anchors.fill: parent
@@ -346,7 +346,7 @@ Page {
                             height: 64
                             radius: 16
                             color: "white"
-                            border.color: tileMouse.containsMouse ? screenState.accentColor : "#E6E8F0"
+                            border.color: tileMouse.containsMouse ? screenState.accentColor : ZorvaneTheme.lightOutline
                             RowLayout {
                                 anchors.fill: parent
                                 anchors.leftMargin: 14
@@ -370,7 +370,7 @@ Page {
                                     text: "chevron_right"
                                     font.family: ZorvaneTheme.iconFontFamily
                                     font.pixelSize: 24
-                                    color: "#B0B4C3"
+                                    color: ZorvaneTheme.neutralVariant
                                 }
                             }
                             MouseArea {
@@ -435,7 +435,7 @@ Page {
             Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 width: 40; height: 4; radius: 2
-                color: "#D5D8E2"
+                color: ZorvaneTheme.neutralVariant
             }
             Label {
                 Layout.fillWidth: true
@@ -447,7 +447,7 @@ Page {
                 font.weight: Font.Bold
                 color: hub.ink
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: "#ECEEF3" }
+            Rectangle { Layout.fillWidth: true; height: 1; color: ZorvaneTheme.lightOutline }
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -483,7 +483,7 @@ Page {
                             spacing: 12
                             Rectangle {
                                 width: 36; height: 36; radius: 18
-                                color: "#FFF3E0"
+                                color: ZorvaneTheme.postUtmeSurface
                                 Label {
                                     anchors.centerIn: parent
                                     text: "account_balance"
@@ -506,7 +506,7 @@ Page {
                                 text: "arrow_forward_ios"
                                 font.family: ZorvaneTheme.iconFontFamily
                                 font.pixelSize: 14
-                                color: "#B0B4C3"
+                                color: ZorvaneTheme.neutralVariant
                             }
                         }
                     }

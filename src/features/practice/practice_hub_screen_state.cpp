@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/services/api_service.h"
+#include "core/theme/zorvane_theme.h"
 #include "core/widgets/notices.h"
 
 #include <QPointer>
@@ -26,13 +27,14 @@ QVariantList PracticeHubScreenState::examChoices() const
                            {QStringLiteral("icon"), QString::fromLatin1(icon)},
                            {QStringLiteral("color"), QColor::fromRgba(argb)}};
     };
-    return {item("UTME", "school", 0xFF3538E5u), item("POST-UTME", "account_balance", 0xFFFB8C00u),
+    return {item("UTME", "school", 0xFF3538E5u),
+            item("POST-UTME", "account_balance", ZorvaneTheme::postUtmeOrange().rgba()),
             item("WAEC", "menu_book", 0xFFE51EB4u), item("NECO", "edit_note", 0xFF43A047u)};
 }
 
 QColor PracticeHubScreenState::accentColor() const
 {
-    return m_selectedExam == kPostUtme ? QColor(0xFFFB8C00u) : QColor(0xFF6A11CBu);
+    return m_selectedExam == kPostUtme ? ZorvaneTheme::postUtmeOrange() : ZorvaneTheme::brandViolet();
 }
 
 PracticeHubScreenState::MockCard PracticeHubScreenState::mockCard() const

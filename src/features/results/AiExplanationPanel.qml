@@ -23,12 +23,12 @@ Popup {
     property real lift: 0
     y: parent ? parent.height - height + lift : 0
     leftPadding: 20; rightPadding: 20; bottomPadding: 20; topPadding: 18
-    Overlay.modal: Rectangle { color: "#66000000" }
+    Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
     enter: Transition { NumberAnimation { property: "lift"; from: sheet.height; to: 0; duration: 220; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "lift"; from: 0; to: sheet.height; duration: 180; easing.type: Easing.InCubic } }
 
     background: Rectangle {
-        color: ZorvaneTheme.dark ? ZorvaneTheme.card : "#FBFBFF"
+        color: ZorvaneTheme.card
         radius: 24
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: parent.color }
     }
@@ -159,7 +159,7 @@ Popup {
                     BusyIndicator {
                         Layout.alignment: Qt.AlignHCenter
                         running: parent.visible
-                        Material.accent: "#6A11CB"
+                        Material.accent: ZorvaneTheme.brandViolet
                         Accessible.name: "Loading"
                     }
                     Label {
@@ -189,7 +189,7 @@ Popup {
                             objectName: "errorText"
                             Layout.fillWidth: true
                             text: panelState.error
-                            color: "#F44336"
+                            color: ZorvaneTheme.danger
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
                             textFormat: Text.PlainText
@@ -243,14 +243,14 @@ Popup {
                     IconButton {
                         objectName: "thumbUp"
                         glyph: "thumb_up"
-                        tint: panelState.rating === 1 ? "#4CAF50" : "#9E9E9E"
+                        tint: panelState.rating === 1 ? ZorvaneTheme.success : ZorvaneTheme.neutral
                         Accessible.name: "Helpful"
                         onClicked: panelState.rate(1)
                     }
                     IconButton {
                         objectName: "thumbDown"
                         glyph: "thumb_down"
-                        tint: panelState.rating === -1 ? "#F44336" : "#9E9E9E"
+                        tint: panelState.rating === -1 ? ZorvaneTheme.danger : ZorvaneTheme.neutral
                         Accessible.name: "Not helpful"
                         onClicked: panelState.rate(-1)
                     }

@@ -112,9 +112,9 @@ Page {
                 spacing: 12
                 Repeater {
                     model: [
-                        { label: "Accuracy", value: resultState.accuracyText, icon: "track_changes", tint: "#7E57C2" },
-                        { label: "Missed", value: resultState.missedText, icon: "close", tint: "#F44336" },
-                        { label: "Readiness", value: resultState.readinessText, icon: "speed", tint: "#4CAF50" }
+                        { label: "Accuracy", value: resultState.accuracyText, icon: "track_changes", tint: ZorvaneTheme.accentDeepPurple },
+                        { label: "Missed", value: resultState.missedText, icon: "close", tint: ZorvaneTheme.accentRed },
+                        { label: "Readiness", value: resultState.readinessText, icon: "speed", tint: ZorvaneTheme.accentGreen }
                     ]
                     delegate: Rectangle {
                         required property var modelData
@@ -213,7 +213,7 @@ Page {
                 text: "PRACTICE MY WEAK TOPICS"
                 Accessible.name: text
                 onClicked: resultState.openDrill()
-                background: Rectangle { radius: ZorvaneTheme.fieldRadius; color: parent.down ? "#1F2230" : "#2D3142" }
+                background: Rectangle { radius: ZorvaneTheme.fieldRadius; color: parent.down ? ZorvaneTheme.inverseSurfacePressed : ZorvaneTheme.darkText }
                 contentItem: Row {
                     spacing: 10
                     Item { width: (parent.width - drillIcon.width - drillText.width - 10) / 2; height: 1 }
@@ -222,7 +222,7 @@ Page {
                         text: "fitness_center"
                         font.family: ZorvaneTheme.iconFontFamily
                         font.pixelSize: 22
-                        color: "#FFD54F"
+                        color: ZorvaneTheme.highlight
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
@@ -285,7 +285,7 @@ Page {
                                 text: "lightbulb"
                                 font.family: ZorvaneTheme.iconFontFamily
                                 font.pixelSize: 22
-                                color: "#FFD54F"
+                                color: ZorvaneTheme.highlight
                             }
                             Label {
                                 objectName: "focusText"

@@ -34,7 +34,7 @@ Page {
         else event.accepted = Navigator.pop()
     }
 
-    readonly property color statusColor: reviewState.isCorrect ? "#4CAF50" : "#F44336"
+    readonly property color statusColor: reviewState.isCorrect ? ZorvaneTheme.success : ZorvaneTheme.danger
 
     ColumnLayout {
         anchors.fill: parent
@@ -197,7 +197,7 @@ Page {
                 BrandButton {
                     objectName: "nextButton"
                     text: reviewState.isLast ? "DONE" : "NEXT"
-                    fill: "#2D3142"
+                    fill: ZorvaneTheme.darkText
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: 52

@@ -10,7 +10,7 @@ Item {
     // The state's rounding (halves up) and colour rule, when given.
     property int rounded: Math.round(percent)
     property bool green: percent >= 60
-    readonly property color tone: green ? "#4CAF50" : "#F44336"
+    readonly property color tone: green ? ZorvaneTheme.success : ZorvaneTheme.danger
     implicitWidth: 100
     implicitHeight: 100
     Accessible.role: Accessible.StaticText
@@ -21,7 +21,7 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: ZorvaneTheme.dark ? "#3A3841" : "#E6E6EC"
+            strokeColor: ZorvaneTheme.surfaceVariant
             strokeWidth: 5
             fillColor: "transparent"
             PathAngleArc { centerX: 50; centerY: 50; radiusX: 46; radiusY: 46; startAngle: 0; sweepAngle: 360 }

@@ -68,7 +68,7 @@ Page {
                             Layout.preferredWidth: 6
                             Layout.preferredHeight: 36
                             radius: 3
-                            color: entry.modelData.priority === 1 ? "#F44336" : "#FF9800"
+                            color: entry.modelData.priority === 1 ? ZorvaneTheme.danger : ZorvaneTheme.warning
                         }
                         ColumnLayout {
                             Layout.fillWidth: true

@@ -64,7 +64,7 @@ Page {
                         textFormat: Text.PlainText
                         font.pixelSize: 32
                         font.weight: Font.Bold
-                        color: ZorvaneTheme.dark ? ZorvaneTheme.primary : "#6A11CB"
+                        color: ZorvaneTheme.primary
                     }
                     Label { textFormat: Text.PlainText; objectName: "percentLine"; Layout.alignment: Qt.AlignHCenter; text: theoryState.percentLine; font.pixelSize: 18; color: ZorvaneTheme.onSurface }
                     Label { textFormat: Text.PlainText; objectName: "partsLine"; Layout.alignment: Qt.AlignHCenter; text: theoryState.partsLine; color: ZorvaneTheme.muted }
@@ -76,14 +76,14 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: 64
                 radius: 16
-                color: ZorvaneTheme.dark ? "#3A2A14" : "#FFF3E0"
-                border.color: ZorvaneTheme.dark ? "#8A5A1F" : "#FFCC80"
+                color: ZorvaneTheme.warningSurface
+                border.color: ZorvaneTheme.warningOutline
                 Label {
                     anchors.centerIn: parent
                     text: "No AI Grading Yet"
                     font.weight: Font.Bold
                     font.pixelSize: 16
-                    color: ZorvaneTheme.dark ? "#FFCC80" : "#E65100"
+                    color: ZorvaneTheme.warningAccent
                 }
             }
 
@@ -130,7 +130,7 @@ Page {
                 Layout.fillWidth: true
                 text: "📖  Compare with Model Answers"
                 Accessible.name: "Compare with Model Answers"
-                fill: "#6A11CB"
+                fill: ZorvaneTheme.brandViolet
                 onClicked: theoryState.openModelAnswers()
             }
             Item { Layout.preferredHeight: 12 }

@@ -54,7 +54,7 @@ ColumnLayout {
                     text: modelData.video ? "play_circle" : "article"
                     font.family: ZorvaneTheme.iconFontFamily
                     font.pixelSize: 24
-                    color: modelData.video ? "#F44336" : "#2196F3"
+                    color: modelData.video ? ZorvaneTheme.accentRed : ZorvaneTheme.accentBlue
                 }
                 ColumnLayout {
                     Layout.fillWidth: true

@@ -7,6 +7,7 @@
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
 #include "core/models/view_values.h"
+#include "core/theme/zorvane_theme.h"
 
 #include <QColor>
 #include <QPointer>
@@ -15,11 +16,14 @@
 namespace zorvane {
 
 namespace {
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kOrange = 0xFFFF9800;
-constexpr QRgb kRed = 0xFFF44336;
-constexpr QRgb kBlue = 0xFF2196F3;
 constexpr QRgb kLegendary = 0xFF00A637;
+
+// The status hues are the same in both modes, so a colour handed out once need
+// not follow a switch.
+const Palette &statusPalette()
+{
+    return ZorvaneTheme::lightTheme();
+}
 } // namespace
 
 void ExamResultScreenState::setPaper(const PaperRef &paper)
@@ -90,8 +94,8 @@ QColor ExamResultScreenState::badgeColor() const
     if (m_percent >= 80)
         return QColor::fromRgba(kLegendary);
     if (m_percent >= 50)
-        return QColor::fromRgba(kBlue);
-    return QColor::fromRgba(kOrange);
+        return statusPalette().info;
+    return statusPalette().warning;
 }
 
 QString ExamResultScreenState::missedText() const
@@ -111,10 +115,10 @@ QString ExamResultScreenState::topicState(int percent)
 QColor ExamResultScreenState::topicColor(int percent)
 {
     if (percent >= 70)
-        return QColor::fromRgba(kGreen);
+        return statusPalette().success;
     if (percent < 40)
-        return QColor::fromRgba(kRed);
-    return QColor::fromRgba(kOrange);
+        return statusPalette().danger;
+    return statusPalette().warning;
 }
 
 std::optional<QString> ExamResultScreenState::weakestOf(const TopicScoreMap &scores)

@@ -25,7 +25,7 @@ Popup {
         radius: 28
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 28; color: parent.color }
     }
-    Overlay.modal: Rectangle { color: "#66000000" }
+    Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
 
     contentItem: Column {
         id: outer

@@ -79,7 +79,7 @@ Page {
             radius: 20
             color: ZorvaneTheme.card
             border.width: 1
-            border.color: ZorvaneTheme.dark ? "transparent" : "#EEF0F6"
+            border.color: ZorvaneTheme.cardOutline
             Rectangle {
                 id: badge
                 x: 16
@@ -92,7 +92,7 @@ Page {
                     font.family: ZorvaneTheme.iconFontFamily
                     font.capitalization: Font.MixedCase
                     font.pixelSize: 22
-                    color: ZorvaneTheme.dark ? "#C9A6F5" : ZorvaneTheme.brandViolet
+                    color: ZorvaneTheme.primary
                 }
             }
             Column {
@@ -140,7 +140,7 @@ Page {
                 font.family: ZorvaneTheme.iconFontFamily
                 font.capitalization: Font.MixedCase
                 font.pixelSize: 22
-                Material.foreground: "#E53935"
+                Material.foreground: ZorvaneTheme.danger
                 Accessible.name: "Remove " + row.modelData.title
                 ToolTip.visible: hovered
                 ToolTip.text: "Remove download"

@@ -84,8 +84,8 @@ Page {
                 radius: 20
                 color: ZorvaneTheme.card
                 border.width: screenState.account === SettingsScreenState.Failed ? 1.5 : 1
-                border.color: screenState.account === SettingsScreenState.Failed ? "#F4B4B4"
-                            : (ZorvaneTheme.dark ? "transparent" : "#EEF0F6")
+                border.color: screenState.account === SettingsScreenState.Failed ? ZorvaneTheme.dangerOutline
+                            : ZorvaneTheme.cardOutline
 
                 Row {
                     visible: screenState.account === SettingsScreenState.Loading
@@ -256,7 +256,7 @@ Page {
                         font.family: ZorvaneTheme.iconFontFamily
                 font.capitalization: Font.MixedCase
                         font.pixelSize: 24
-                        color: option.selected ? (ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet) : "#9E9E9E"
+                        color: option.selected ? (ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet) : ZorvaneTheme.neutral
                     }
                 }
             }
@@ -276,7 +276,7 @@ Page {
                 font.family: ZorvaneTheme.iconFontFamily
                 font.capitalization: Font.MixedCase
                 font.pixelSize: 26
-                color: "#E53935"
+                color: ZorvaneTheme.danger
             }
             Label {
                 anchors.left: logoutIcon.right
@@ -341,7 +341,7 @@ Page {
                 contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: "white" }
                 background: Rectangle {
                     radius: 14
-                    color: parent.down ? "#1E2130" : (ZorvaneTheme.dark ? "#454A60" : ZorvaneTheme.darkText)
+                    color: parent.down ? ZorvaneTheme.inverseSurfacePressed : ZorvaneTheme.inverseSurface
                     border.width: parent.visualFocus ? 2 : 0
                     border.color: ZorvaneTheme.brandBlue
                 }

@@ -9,7 +9,7 @@ AbstractButton {
     property string iconName: ""
     property string subtitle: ""
     property bool danger: false
-    readonly property color accent: danger ? "#E53935" : ZorvaneTheme.brandViolet
+    readonly property color accent: danger ? ZorvaneTheme.danger : ZorvaneTheme.brandViolet
     focusPolicy: Qt.StrongFocus
     implicitHeight: 76
     padding: 16
@@ -25,7 +25,7 @@ AbstractButton {
         color: tile.down ? Qt.darker(ZorvaneTheme.card, ZorvaneTheme.dark ? 0.8 : 1.04)
              : tile.hovered ? Qt.darker(ZorvaneTheme.card, ZorvaneTheme.dark ? 0.9 : 1.015) : ZorvaneTheme.card
         border.width: tile.visualFocus ? 2 : 1
-        border.color: tile.visualFocus ? ZorvaneTheme.brandBlue : (ZorvaneTheme.dark ? "transparent" : "#EEF0F6")
+        border.color: tile.visualFocus ? ZorvaneTheme.brandBlue : ZorvaneTheme.cardOutline
     }
     contentItem: Item {
         implicitHeight: 44

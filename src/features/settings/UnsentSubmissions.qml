@@ -66,7 +66,7 @@ Column {
                         objectName: "discard" + index
                         text: "Discard"
                         flat: true
-                        Material.foreground: "#D32F2F"
+                        Material.foreground: ZorvaneTheme.dangerInk
                         Accessible.name: text
                         onClicked: unsent.discard(modelData.id)
                     }

@@ -30,7 +30,7 @@ Page {
         anchors.right: parent.right
         visible: connection.offline
         height: visible ? bannerRow.implicitHeight + 20 : 0
-        color: ZorvaneTheme.dark ? "#3A2F12" : "#FFF4E5"
+        color: ZorvaneTheme.warningSurface
         Accessible.role: Accessible.AlertMessage
         Accessible.name: connection.text + (connection.waitingText !== "" ? " " + connection.waitingText : "")
         Row {
@@ -46,7 +46,7 @@ Page {
                 font.family: ZorvaneTheme.iconFontFamily
                 font.capitalization: Font.MixedCase
                 font.pixelSize: 22
-                color: ZorvaneTheme.dark ? "#FFCC80" : "#B45309"
+                color: ZorvaneTheme.warningAccent
             }
             Label {
                 objectName: "offlineText"
@@ -57,7 +57,7 @@ Page {
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: ZorvaneTheme.dark ? "#FFE0B2" : "#7C2D12"
+                color: ZorvaneTheme.onWarningSurface
             }
             Rectangle {
                 id: waitingBadge
@@ -67,7 +67,7 @@ Page {
                 width: visible ? waitingLabel.implicitWidth + 20 : 0
                 height: 28
                 radius: 14
-                color: ZorvaneTheme.dark ? "#5D4A1A" : "#FFE0B2"
+                color: ZorvaneTheme.warningSurfaceHigh
                 Label {
                     id: waitingLabel
                     objectName: "waitingText"
@@ -76,7 +76,7 @@ Page {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: ZorvaneTheme.dark ? "#FFE0B2" : "#7C2D12"
+                    color: ZorvaneTheme.onWarningSurface
                 }
             }
             Button {
@@ -87,7 +87,7 @@ Page {
                 text: "Try again"
                 font.capitalization: Font.MixedCase
                 font.weight: Font.DemiBold
-                Material.foreground: ZorvaneTheme.dark ? "#FFCC80" : "#B45309"
+                Material.foreground: ZorvaneTheme.warningAccent
                 Accessible.name: text
                 Keys.onReturnPressed: clicked()
                 onClicked: connection.retry()
@@ -131,7 +131,7 @@ Page {
         color: ZorvaneTheme.card
 
         border.width: ZorvaneTheme.dark ? 0 : 1
-        border.color: "#ECEEF5"
+        border.color: ZorvaneTheme.cardOutline
 
         Row {
             anchors.left: parent.left
@@ -146,7 +146,7 @@ Page {
                     required property var modelData
                     required property int index
                     readonly property bool selected: shell.currentIndex === index
-                    readonly property color selectedInk: ZorvaneTheme.dark ? "#C9A6F5" : ZorvaneTheme.brandViolet
+                    readonly property color selectedInk: ZorvaneTheme.primary
                     objectName: modelData.name + "Button"
                     width: parent.width / shell.tabs.length
                     height: parent.height
@@ -179,7 +179,7 @@ Page {
                                 text: tab.modelData.icon
                                 font.family: ZorvaneTheme.iconFontFamily
                                 font.pixelSize: 24
-                                color: tab.selected ? tab.selectedInk : "#8A94A6"
+                                color: tab.selected ? tab.selectedInk : ZorvaneTheme.navInactive
                             }
                         }
                         Label {
@@ -190,7 +190,7 @@ Page {
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: tab.selected ? Font.Bold : Font.Normal
-                            color: tab.selected ? tab.selectedInk : "#8A94A6"
+                            color: tab.selected ? tab.selectedInk : ZorvaneTheme.navInactive
                         }
                     }
                 }

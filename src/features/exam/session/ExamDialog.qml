@@ -53,7 +53,7 @@ Dialog {
             objectName: dialog.objectName + "Accept"
             text: dialog.acceptText
             flat: true
-            Material.foreground: dialog.destructive ? "#E53935" : ZorvaneTheme.primary
+            Material.foreground: dialog.destructive ? ZorvaneTheme.danger : ZorvaneTheme.primary
             font.weight: Font.Bold
             Accessible.name: text
             onClicked: { dialog.close(); dialog.acceptedAction() }

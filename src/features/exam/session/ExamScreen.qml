@@ -114,7 +114,7 @@ Page {
             visible: examState.saveError.length > 0
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? bannerText.implicitHeight + 20 : 0
-            color: ZorvaneTheme.dark ? "#5C1A1A" : "#FDECEA"
+            color: ZorvaneTheme.dangerSurface
             Label {
                 id: bannerText
                 anchors.fill: parent
@@ -123,7 +123,7 @@ Page {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: "Your answers are not being saved: " + examState.saveError
-                color: ZorvaneTheme.dark ? "#FFCDD2" : "#B71C1C"
+                color: ZorvaneTheme.onDangerSurface
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
@@ -291,7 +291,7 @@ Page {
                         anchors.margins: 6
                         objectName: "paletteCell" + index
                         radius: 12
-                        color: modelData.answered ? "#4CAF50" : "#E0E0E0"
+                        color: modelData.answered ? ZorvaneTheme.success : ZorvaneTheme.neutralSurface
                         // The question on screen is ringed, whatever its state.
                         border.width: modelData.current ? 3 : 0
                         border.color: ZorvaneTheme.primary
@@ -300,7 +300,7 @@ Page {
                             text: modelData.label
                             textFormat: Text.PlainText
                             font.weight: Font.Bold
-                            color: modelData.answered ? "white" : "#424242"
+                            color: modelData.answered ? "white" : ZorvaneTheme.onNeutralSurface
                         }
                         MouseArea {
                             anchors.fill: parent

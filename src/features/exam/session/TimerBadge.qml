@@ -12,9 +12,9 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 36
     radius: 18
-    color: warning ? "#FFEBEE" : "#F0EEFF"
+    color: warning ? ZorvaneTheme.dangerSurface : ZorvaneTheme.brandVioletTint
     border.width: 1
-    border.color: warning ? "#EF9A9A" : Qt.rgba(0x6A / 255, 0x11 / 255, 0xCB / 255, 0.3)
+    border.color: warning ? ZorvaneTheme.dangerOutline : Qt.rgba(0x6A / 255, 0x11 / 255, 0xCB / 255, 0.3)
     Accessible.role: Accessible.StaticText
     Accessible.name: "Time left " + text
 
@@ -26,7 +26,7 @@ Rectangle {
             text: "timer"
             font.family: ZorvaneTheme.iconFontFamily
             font.pixelSize: 18
-            color: badge.warning ? "#F44336" : "#6A11CB"
+            color: badge.warning ? ZorvaneTheme.danger : ZorvaneTheme.brandViolet
         }
         Label {
             objectName: "timerText"
@@ -34,7 +34,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 16
             font.weight: Font.Bold
-            color: badge.warning ? "#F44336" : "#6A11CB"
+            color: badge.warning ? ZorvaneTheme.danger : ZorvaneTheme.brandViolet
         }
     }
 }
