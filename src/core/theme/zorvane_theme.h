@@ -124,6 +124,8 @@ class ZorvaneTheme : public QObject
     Q_PROPERTY(QColor lightWarningAccent READ lightWarningAccent CONSTANT)
     Q_PROPERTY(QColor lightOnWarningSurface READ lightOnWarningSurface CONSTANT)
     Q_PROPERTY(QColor lightDangerInk READ lightDangerInk CONSTANT)
+    Q_PROPERTY(QColor lightDangerSurface READ lightDangerSurface CONSTANT)
+    Q_PROPERTY(QColor lightOnDangerSurface READ lightOnDangerSurface CONSTANT)
     Q_PROPERTY(QColor onGradientMuted READ onGradientMuted CONSTANT)
     Q_PROPERTY(QColor cardShadow READ cardShadow CONSTANT)
     Q_PROPERTY(QColor cardShadowEdge READ cardShadowEdge CONSTANT)
@@ -223,6 +225,8 @@ public:
     static QColor lightWarningAccent() { return QColor::fromRgba(0xFFB45309u); }
     static QColor lightOnWarningSurface() { return QColor::fromRgba(0xFF7C2D12u); }
     static QColor lightDangerInk() { return QColor::fromRgba(0xFFD32F2Fu); }
+    static QColor lightDangerSurface() { return QColor::fromRgba(0xFFFFEBEEu); }
+    static QColor lightOnDangerSurface() { return QColor::fromRgba(0xFFC62828u); }
     static QColor onGradientMuted() { return QColor::fromRgba(0xE6FFFFFFu); }
     static QColor cardShadow() { return QColor::fromRgba(0x122D3142u); }
     static QColor cardShadowEdge() { return QColor::fromRgba(0x0A2D3142u); }

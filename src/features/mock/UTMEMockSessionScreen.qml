@@ -66,7 +66,7 @@ Page {
             width: paceLabel.implicitWidth + 16
             height: 26
             radius: 13
-            color: sessionState.paceBehind ? ZorvaneTheme.dangerSurface : ZorvaneTheme.successSurface
+            color: sessionState.paceBehind ? ZorvaneTheme.lightDangerSurface : ZorvaneTheme.successSurface
             Label {
                 id: paceLabel
                 anchors.centerIn: parent
@@ -74,7 +74,7 @@ Page {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: sessionState.paceBehind ? ZorvaneTheme.onDangerSurface : ZorvaneTheme.onSuccessSurface
+                color: sessionState.paceBehind ? ZorvaneTheme.lightOnDangerSurface : ZorvaneTheme.onSuccessSurface
                 Accessible.name: "Pace: " + text
             }
         }
