@@ -18,6 +18,7 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -73,15 +74,15 @@ int main(int argc, char *argv[])
     // The demo service keeps its accounts and attempts beside the app's own
     // store, so a student stays signed in from one start to the next.
     demoService.setDatabasePath(EmbeddedService::databasePathIn(AppConfig::dataDirectory()));
-    if (startupError.isEmpty() && config.serviceOrigin.isEmpty()) {
-        config.serviceOrigin = demoService.start();
-        if (config.serviceOrigin.isEmpty())
-            startupError = demoService.error();
-    }
+    // The bundled service starts once the first frame is up; until it listens,
+    // requests wait for it within their deadlines.
+    const bool useDemoService = startupError.isEmpty() && config.serviceOrigin.isEmpty();
     if (!startupError.isEmpty())
         fprintf(stderr, "%s\n", qPrintable(startupError));
-    // A refused origin is never used, not even by the outbox in the background.
-    ApiService::setOrigin(startupError.isEmpty() ? config.serviceOrigin : QString());
+    if (useDemoService)
+        ApiService::setOriginPending();
+    else // a refused origin is never used, not even by the outbox in the background
+        ApiService::setOrigin(startupError.isEmpty() ? config.serviceOrigin : QString());
 
     openStores();
     // 2. The stored theme, so the first frame already has it.
@@ -112,7 +113,25 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+    QObject *root = engine.rootObjects().constFirst();
+    QObject::connect(&demoService, &EmbeddedService::listening, &app, [root](const QString &origin) {
+        ApiService::setOrigin(origin);
+        root->setProperty("serviceOrigin", origin);
+    });
+    QObject::connect(&demoService, &EmbeddedService::failed, &app, [root](const QString &error) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        ApiService::failOrigin(error);
+        root->setProperty("startupError", error);
+    });
+    // Started after the first frame; should no frame come (a hidden or
+    // minimised start), a little later anyway.
+    auto launchService = [&demoService, useDemoService, launched = std::make_shared<bool>(false)] {
+        if (useDemoService && !std::exchange(*launched, true))
+            demoService.launch();
+    };
+    QTimer::singleShot(1500, &app, launchService);
+
+    if (auto *window = qobject_cast<QQuickWindow *>(root)) {
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
             if (window->visibility() == QWindow::Minimized || !window->isVisible())
                 window->showNormal();
@@ -124,7 +143,7 @@ int main(int argc, char *argv[])
         // The render thread can swap a second frame before the first queued
         // call runs, so the call itself remembers that it has fired.
         auto fired = std::make_shared<bool>(false);
-        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, fired, report] {
+        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, fired, report, launchService] {
             QObject::disconnect(*conn);
             if (std::exchange(*fired, true))
                 return;
@@ -132,7 +151,10 @@ int main(int argc, char *argv[])
                 fprintf(stdout, "first-frame\n");
                 fflush(stdout);
             }
-            QMetaObject::invokeMethod(qApp, [] { app::loadDeferredFonts(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, [launchService] {
+                launchService();
+                app::loadDeferredFonts();
+            }, Qt::QueuedConnection);
         });
     }
     // Submissions the service missed go out once it answers again.

@@ -1,7 +1,9 @@
 #include "core/config/embedded_service.h"
+#include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "support/await.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -43,6 +45,44 @@ private slots:
         QVERIFY(alive(pid));
         service.stop();
         QVERIFY(!alive(pid));
+    }
+
+    // The app starts the service after its first frame: a request made before
+    // the service listens waits for it, or fails with the reason it did not start.
+    void launchesInTheBackground_data()
+    {
+        QTest::addColumn<QByteArray>("binary"); // empty: the real service
+        QTest::addColumn<QString>("error");
+        QTest::newRow("listens") << QByteArray() << QString();
+        QTest::newRow("stops at once") << QByteArray("/bin/false") << "The demo service stopped at start-up (exit code 1).";
+    }
+    void launchesInTheBackground()
+    {
+        QFETCH(QByteArray, binary);
+        QFETCH(QString, error);
+        if (!binary.isEmpty())
+            qputenv("ZORVANE_SERVICE_BINARY", binary);
+        const auto restore = qScopeGuard([] { qunsetenv("ZORVANE_SERVICE_BINARY"); });
+        EmbeddedService service;
+        QString failure;
+        connect(&service, &EmbeddedService::listening, this, [](const QString &origin) { ApiService::setOrigin(origin); });
+        connect(&service, &EmbeddedService::failed, this, [&failure](const QString &e) {
+            failure = e;
+            ApiService::failOrigin(e);
+        });
+        ApiService::setOriginPending();
+        auto request = ApiService::send(HttpMethod::Get, ApiService::apiUrl({"subjects", "UTME"}), ApiService::headers());
+        service.launch();
+        if (error.isEmpty()) {
+            QCOMPARE(test::await(std::move(request)).statusCode, 200);
+            QVERIFY(ApiService::origin().startsWith("http://127.0.0.1:"));
+            QVERIFY(alive(service.processId()));
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(TransportError, test::await(std::move(request)));
+        QCOMPARE(failure, error);
+        QCOMPARE(service.error(), error);
+        QCOMPARE(service.processId(), qint64(0));
     }
 
     void missingBinaryIsReported()

@@ -7,6 +7,8 @@
 #include "support/test_env.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 using namespace zorvane;
@@ -267,6 +269,56 @@ private slots:
         m_server->on("GET", "/api/subjects/WAEC", {302, {{"Location", "/api/subjects/NECO"}}, {}});
         m_server->onJson("GET", "/api/subjects/NECO", 200, R"(["Physics"])");
         QCOMPARE(test::await(ApiService::fetchSubjects("WAEC")), QStringList{"Physics"});
+    }
+
+    // While the bundled service starts, requests wait for its address and then
+    // go to it as they were built (path, token); a start that fails or never
+    // ends lets them fail with a clear text, having sent nothing.
+    void pendingOrigin_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("listening") << "listening" << "";
+        QTest::newRow("failed") << "failed" << "The demo service stopped at start-up (exit code 1).";
+        QTest::newRow("silent") << "silent" << "The service did not answer in time";
+    }
+    void pendingOrigin()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QString, error);
+        test::await(TokenStore::save("tok-123"));
+        m_server->onJson("GET", "/api/subjects/WAEC", 200, R"(["Physics"])");
+        const QString origin = m_server->origin();
+        ApiService::setOriginPending();
+        const auto restore = qScopeGuard([&] { ApiService::setOrigin(origin); });
+        const HeaderMap h = test::await(ApiService::authHeaders());
+        const QUrl url = ApiService::apiUrl({"subjects", "WAEC"});
+        int sentBeforeSettled = -1;
+        QTimer::singleShot(300, m_server.get(), [&] {
+            sentBeforeSettled = m_server->requestCount();
+            if (outcome == "listening")
+                ApiService::setOrigin(origin);
+            else if (outcome == "failed")
+                ApiService::failOrigin(error);
+        });
+        auto request = ApiService::send(HttpMethod::Get, url, h, std::nullopt, 1500);
+        if (outcome == "listening") {
+            const HttpResponse r = test::await(std::move(request));
+            QCOMPARE(r.statusCode, 200);
+            QCOMPARE(sentBeforeSettled, 0);
+            QCOMPARE(m_server->requestCount(), 1);
+            QCOMPARE(m_server->requests().first().path, QByteArray("/api/subjects/WAEC"));
+            QCOMPARE(m_server->requests().first().header("authorization"), QByteArray("Bearer tok-123"));
+            QVERIFY(!ApiService::originPending());
+            return;
+        }
+        try {
+            test::await(std::move(request));
+            QFAIL("the request did not fail");
+        } catch (const TransportError &e) {
+            QCOMPARE(e.textForm(), error);
+        }
+        QCOMPARE(m_server->requestCount(), 0);
     }
 
     void transportFailureIsReported()

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -49,13 +53,13 @@ QString EmbeddedService::databasePathIn(const QString &dataDirectory)
     return QDir(dataDirectory).filePath(QStringLiteral("demo-service.sqlite"));
 }
 
-QString EmbeddedService::start(int timeoutMs)
+bool EmbeddedService::startProcess(int timeoutMs)
 {
     stop();
     const QString binary = serviceBinary();
     if (!QFileInfo(binary).isExecutable()) {
         m_error = QStringLiteral("The demo service was not found at %1.").arg(binary);
-        return {};
+        return false;
     }
     QStringList arguments{QStringLiteral("--demo"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                           QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--content"), contentDir()};
@@ -63,7 +67,7 @@ QString EmbeddedService::start(int timeoutMs)
         const QString folder = QFileInfo(m_databasePath).absolutePath();
         if (!QDir().mkpath(folder)) {
             m_error = QStringLiteral("The demo service's data folder %1 could not be created.").arg(folder);
-            return {};
+            return false;
         }
         arguments << QStringLiteral("--db") << m_databasePath;
     }
@@ -80,18 +84,29 @@ QString EmbeddedService::start(int timeoutMs)
     if (!m_process->waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("The demo service could not be started: %1").arg(m_process->errorString());
         stop();
-        return {};
+        return false;
     }
+    return true;
+}
+
+QString EmbeddedService::originIn(const QByteArray &line)
+{
     static const QRegularExpression listening(QStringLiteral("^listening on (http://[^\\s]+)"));
+    const auto match = listening.match(QString::fromUtf8(line).trimmed());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString EmbeddedService::start(int timeoutMs)
+{
+    if (!startProcess(timeoutMs))
+        return {};
     QDeadlineTimer deadline(timeoutMs);
-    QByteArray pending;
     while (!deadline.hasExpired()) {
         if (m_process->canReadLine() || m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
             while (m_process->canReadLine()) {
-                const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
-                const auto match = listening.match(line);
-                if (match.hasMatch())
-                    return match.captured(1);
+                const QString origin = originIn(m_process->readLine());
+                if (!origin.isEmpty())
+                    return origin;
             }
         }
         if (m_process->state() != QProcess::Running) {
@@ -103,6 +118,52 @@ QString EmbeddedService::start(int timeoutMs)
     m_error = QStringLiteral("The demo service did not answer within %1 seconds.").arg(timeoutMs / 1000);
     stop();
     return {};
+}
+
+void EmbeddedService::launch(int timeoutMs)
+{
+    if (!startProcess(timeoutMs)) {
+        emit failed(m_error);
+        return;
+    }
+    QProcess *process = m_process;
+    auto *silence = new QTimer(process);
+    silence->setSingleShot(true);
+    // Until it listens, the service's silence, its end or its output decide;
+    // afterwards only stop() ends it.
+    auto settled = std::make_shared<bool>(false);
+    connect(silence, &QTimer::timeout, this, [this, settled, timeoutMs] {
+        if (!std::exchange(*settled, true))
+            fail(QStringLiteral("The demo service did not answer within %1 seconds.").arg(timeoutMs / 1000));
+    });
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, settled] {
+        while (!*settled && process->canReadLine()) {
+            const QString origin = originIn(process->readLine());
+            if (!origin.isEmpty()) {
+                *settled = true;
+                emit listening(origin);
+            }
+        }
+    });
+    connect(process, &QProcess::finished, this, [this, process, settled] {
+        if (!std::exchange(*settled, true))
+            fail(QStringLiteral("The demo service stopped at start-up (exit code %1).").arg(process->exitCode()));
+    });
+    silence->start(timeoutMs);
+}
+
+void EmbeddedService::fail(const QString &error)
+{
+    m_error = error;
+    // The process goes later: this runs inside one of its own signals.
+    if (m_process) {
+        QProcess *process = std::exchange(m_process, nullptr);
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+        process->deleteLater();
+    }
+    emit failed(error);
 }
 
 void EmbeddedService::stop()

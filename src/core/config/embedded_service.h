@@ -23,6 +23,10 @@ public:
     // Starts the service and waits until it accepts connections (at most
     // timeoutMs). Gives the origin, or an empty text with error() set.
     QString start(int timeoutMs = 15000);
+    // Starts the service without waiting: listening() follows with the origin,
+    // or failed() with the reason (also when it stops or stays silent for
+    // timeoutMs before it listens).
+    void launch(int timeoutMs = 15000);
     // The database the service keeps; empty gives the service a temporary one
     // that goes with it.
     void setDatabasePath(const QString &path) { m_databasePath = path; }
@@ -36,7 +40,17 @@ public:
     static QString serviceBinary();
     static QString contentDir();
 
+signals:
+    void listening(const QString &origin);
+    void failed(const QString &error);
+
 private:
+    // The process, started; false with m_error set when it could not be.
+    bool startProcess(int timeoutMs);
+    // The origin a "listening on …" line names, or an empty text.
+    static QString originIn(const QByteArray &line);
+    void fail(const QString &error);
+
     QProcess *m_process = nullptr;
     QString m_error;
     QString m_databasePath;

@@ -5,6 +5,8 @@
 #include "token_store.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,6 +24,11 @@ namespace zorvane {
 namespace {
 
 QString g_origin;
+bool g_originPending = false;
+QString g_originFailure;
+// What URLs are built against while the origin is pending; ".invalid" never
+// resolves, so nothing built on it can leave the device before it is rewritten.
+const QString kPendingOrigin = QStringLiteral("http://service-origin.invalid");
 int g_deadlineMs = ApiService::kDefaultDeadlineMs;
 QPointer<QNetworkAccessManager> g_network;
 
@@ -90,12 +97,52 @@ QString decodeStrict(QStringDecoder &decoder, const QByteArray &bytes, const QBy
 
 } // namespace
 
+// Wakes the requests waiting for a pending origin.
+class OriginSettled : public QObject
+{
+    Q_OBJECT
+public:
+    static OriginSettled *instance()
+    {
+        static QPointer<OriginSettled> self;
+        if (!self)
+            self = new OriginSettled(QCoreApplication::instance());
+        return self;
+    }
+    using QObject::QObject;
+signals:
+    void settled();
+};
+
 void ApiService::setOrigin(const QString &origin)
 {
     QString o = origin;
     while (o.endsWith(QLatin1Char('/')))
         o.chop(1);
     g_origin = o;
+    g_originFailure.clear();
+    if (std::exchange(g_originPending, false))
+        emit OriginSettled::instance()->settled();
+}
+
+void ApiService::setOriginPending()
+{
+    g_origin.clear();
+    g_originFailure.clear();
+    g_originPending = true;
+}
+
+bool ApiService::originPending()
+{
+    return g_originPending;
+}
+
+void ApiService::failOrigin(const QString &reason)
+{
+    g_origin.clear();
+    g_originFailure = reason;
+    if (std::exchange(g_originPending, false))
+        emit OriginSettled::instance()->settled();
 }
 
 void ApiService::setDefaultDeadline(int milliseconds)
@@ -110,7 +157,7 @@ int ApiService::defaultDeadline()
 
 QString ApiService::origin()
 {
-    return g_origin;
+    return g_originPending ? kPendingOrigin : g_origin;
 }
 
 QNetworkAccessManager *ApiService::network()
@@ -126,12 +173,12 @@ QNetworkAccessManager *ApiService::network()
 
 QUrl ApiService::apiUrl(const QStringList &segments, const QueryItems &query)
 {
-    return buildUrl(g_origin + QStringLiteral("/api"), segments, query);
+    return buildUrl(origin() + QStringLiteral("/api"), segments, query);
 }
 
 QUrl ApiService::originUrl(const QStringList &segments, const QueryItems &query)
 {
-    return buildUrl(g_origin, segments, query);
+    return buildUrl(origin(), segments, query);
 }
 
 HeaderMap ApiService::headers(const std::optional<QString> &token)
@@ -154,6 +201,23 @@ QCoro::Task<HeaderMap> ApiService::authHeaders()
 QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMap headers,
                                            std::optional<QByteArray> body, std::optional<int> timeoutMs, qint64 maxBytes)
 {
+    const int deadlineMs = timeoutMs.value_or(g_deadlineMs);
+    QElapsedTimer waited;
+    waited.start();
+    if (g_originPending) {
+        auto settling = qCoro(OriginSettled::instance(), &OriginSettled::settled, std::chrono::milliseconds(deadlineMs));
+        const auto settled = co_await std::move(settling);
+        if (!settled && g_originPending)
+            throw TransportError(QStringLiteral("The service did not answer in time"));
+    }
+    if (sameOrigin(url, QUrl(kPendingOrigin)) || (url.isRelative() && !g_originFailure.isEmpty())) {
+        if (!g_originFailure.isEmpty())
+            throw TransportError(g_originFailure);
+        const QUrl actual(g_origin);
+        url.setScheme(actual.scheme());
+        url.setHost(actual.host());
+        url.setPort(actual.port());
+    }
     if (!url.isValid() || url.isRelative())
         throw AppError(QStringLiteral("Invalid request address: ") + url.toString());
     const bool carriesToken = std::any_of(headers.begin(), headers.end(), [](const auto &h) {
@@ -168,9 +232,10 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // A whole-request deadline, not only an idle timer: a service that trickles a
-    // byte now and then must not hold a screen or a submission for ever.
-    const int deadlineMs = timeoutMs.value_or(g_deadlineMs);
-    request.setTransferTimeout(deadlineMs);
+    // byte now and then must not hold a screen or a submission for ever. Time
+    // spent waiting for the origin counts.
+    const int remainingMs = int(qMax<qint64>(1, deadlineMs - waited.elapsed()));
+    request.setTransferTimeout(remainingMs);
     QNetworkAccessManager *nam = network();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         method == HttpMethod::Get ? nam->get(request) : nam->post(request, body.value_or(QByteArray())),
@@ -178,7 +243,7 @@ QCoro::Task<HttpResponse> ApiService::send(HttpMethod method, QUrl url, HeaderMa
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    deadline.start(deadlineMs);
+    deadline.start(remainingMs);
     // Counted as it arrives, so an endless or huge body is cut off early; the
     // flag is shared because the reply may signal after this frame has gone.
     const auto tooLarge = std::make_shared<bool>(false);
@@ -323,3 +388,5 @@ std::optional<QString> ApiService::refusalMessage(const HttpResponse &response, 
 }
 
 } // namespace zorvane
+
+#include "api_service.moc"

@@ -41,9 +41,17 @@ enum class HttpMethod { Get, Post };
 class ApiService
 {
 public:
-    // Scheme and host (and port) of the service, no trailing slash.
+    // Scheme and host (and port) of the service, no trailing slash. Setting it
+    // settles a pending origin.
     static void setOrigin(const QString &origin);
     static QString origin();
+    // The origin is not known yet (the bundled service is still starting, after
+    // the window's first frame): requests are built against a placeholder and
+    // wait, within their deadline, until setOrigin() or failOrigin() settles it.
+    static void setOriginPending();
+    static bool originPending();
+    // No origin will come; waiting and later requests fail with this text.
+    static void failOrigin(const QString &reason);
     static QNetworkAccessManager *network();
 
     // Builds origin + "/api" + each segment as its own percent-encoded path

@@ -66,7 +66,8 @@ QCoro::Task<void> RegisterScreenState::submitTask(QString name, QString phone, Q
 bool RegisterScreenState::openLegal(const QString &page)
 {
     const QString path = page == QLatin1String("privacy") ? QStringLiteral("privacy_policy") : QStringLiteral("tandc");
-    const bool opened = UrlOpener::open(ApiService::originUrl({path}));
+    // While the bundled service is still starting there is no address to open yet.
+    const bool opened = !ApiService::originPending() && UrlOpener::open(ApiService::originUrl({path}));
     if (!opened)
         emit notice(QStringLiteral("Could not open the link"));
     return opened;
