@@ -9,6 +9,11 @@
 
 namespace zorvane {
 
+namespace {
+// Declared outside the coroutine: GCC 12 crashes on a local enum in a coroutine frame.
+enum class PaperEnd { Saved, Failed, Stopped };
+} // namespace
+
 DownloadAllState::DownloadAllState(QObject *parent) : QObject(parent)
 {
     connect(ServiceLink::instance(), &ServiceLink::offlineChanged, this, &DownloadAllState::changed);
@@ -79,7 +84,7 @@ QCoro::Task<void> DownloadAllState::run(QList<qint64> paperIds)
     for (const qint64 id : paperIds) {
         if (m_cancel)
             break;
-        enum { Saved, Failed, Stopped } how = Failed;
+        PaperEnd how = PaperEnd::Failed;
         // Named, not temporaries in the awaited call: their lifetime must span the whole await.
         const PaperDownload::BytesFn onBytes = [guard, this](qint64 b) {
             if (!guard)
@@ -93,7 +98,7 @@ QCoro::Task<void> DownloadAllState::run(QList<qint64> paperIds)
             if (!guard)
                 co_return;
             m_bytes += outcome.bytes;
-            how = outcome.complete ? Saved : Stopped;
+            how = outcome.complete ? PaperEnd::Saved : PaperEnd::Stopped;
         } catch (const std::exception &e) {
             if (!guard)
                 co_return;
@@ -101,11 +106,11 @@ QCoro::Task<void> DownloadAllState::run(QList<qint64> paperIds)
         }
         m_paperBytes = 0;
         // A paper that Cancel cut short between its figures is neither kept nor failed.
-        if (how == Saved) {
+        if (how == PaperEnd::Saved) {
             ++saved;
             ++m_done;
             emit paperSaved(id);
-        } else if (how == Failed) {
+        } else if (how == PaperEnd::Failed) {
             ++m_failed;
             ++m_done;
         }
