@@ -40,7 +40,7 @@ private slots:
         QTest::newRow("long division") << R"(\enclose{longdiv}{1234})" << false << "";
         QTest::newRow("highlighted") << R"(\bbox[yellow]{x=2})" << false << "";
         QTest::newRow("centred negation") << R"(a \centernot\implies b)" << false << "";
-        QTest::newRow("degree in text") << R"(\text{25\textdegree C})" << false << "";
+        QTest::newRow("text symbols") << R"(25\textdegree C, 3\texttimes 4)" << false << "";
         QTest::newRow("undefined control sequence") << R"(\foo{x})" << false << "Undefined control sequence";
         QTest::newRow("missing brace") << R"(\frac{1}{2)" << false << "Missing close brace";
     }
