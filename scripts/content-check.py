@@ -10,10 +10,13 @@ else "topic", else "General") and reports:
   (c) per exam body and subject: the papers (id, year, type) and their question counts,
   (d) per subject: the distinct topic count, over all papers and over UTME papers alone
       (a UTME subject should have at least 6 topics among its UTME papers),
-  (e) universities of patterns.json with no papers, or with no paper for a subject their pattern names.
+  (e) universities of patterns.json with no papers, or with no paper for a subject their pattern names,
+  (f) papers whose answer keys are lopsided: a letter keyed for more than 40 % of the paper's objective
+      questions (in papers of at least 5 of them), or, in a paper of 20 or more objective questions,
+      a letter the paper offers as an option that is never the key.
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a) or (b) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b) or (f) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
@@ -25,6 +28,9 @@ import sys
 from collections import defaultdict
 
 MIN_UTME_TOPICS = 6
+MAX_KEY_SHARE = 0.40           # no letter may be the key of more than this share of a paper's questions
+MIN_QUESTIONS_FOR_SHARE = 5    # below this one key alone is already 25 % or more
+MIN_QUESTIONS_FOR_UNUSED = 20  # from this size on every letter offered must be keyed at least once
 
 
 def fold(text):
@@ -94,6 +100,7 @@ def read_papers(content, problems):
         body = meta.get("exam_body") if meta.get("exam_body") is not None else meta.get("exam")
         questions = [q for s in sections if isinstance(s, dict)
                      for q in (s.get("questions") or []) if isinstance(q, dict)]
+        objective = [q for q in questions if q.get("options")]
         papers.append({
             "file": "papers/" + name,
             "id": meta.get("id"),
@@ -102,8 +109,38 @@ def read_papers(content, problems):
             "year": meta.get("year"),
             "type": str(meta.get("paper_type") or "Objective"),
             "topics": [(q.get("number"), question_topic(q)) for q in questions],
+            "keys": [str(q.get("answer")).strip() for q in objective],
+            "offered": sorted({k for q in objective for k in option_letters(q)}),
         })
     return papers
+
+
+def option_letters(q):
+    """The letters a question offers, from either option shape (object or list of {key, value})."""
+    options = q.get("options")
+    if isinstance(options, dict):
+        return [str(k).strip() for k in options]
+    if isinstance(options, list):
+        return [str(o.get("key")).strip() for o in options if isinstance(o, dict)]
+    return []
+
+
+def lopsided_keys(paper):
+    """What is lopsided about one paper's answer keys, as a list of findings (empty when balanced)."""
+    keys = paper["keys"]
+    n = len(keys)
+    findings = []
+    if n >= MIN_QUESTIONS_FOR_SHARE:
+        for letter in sorted(set(keys)):
+            count = keys.count(letter)
+            if count > MAX_KEY_SHARE * n:
+                findings.append(f"{letter} is the key of {count} of {n} questions ({100 * count / n:.0f} %, "
+                                f"more than {100 * MAX_KEY_SHARE:.0f} %)")
+    if n >= MIN_QUESTIONS_FOR_UNUSED:
+        never = [letter for letter in paper["offered"] if letter not in keys]
+        if never:
+            findings.append(f"{', '.join(never)} offered but never the key in {n} questions")
+    return findings
 
 
 def exam_group(body):
@@ -151,6 +188,9 @@ def report(content, markdown):
             if subject not in have:
                 uncovered.append(f"{key}: no {subject} paper")
 
+    # (f) lopsided answer keys
+    lopsided = {p["file"]: f for p in papers if (f := lopsided_keys(p))}
+
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
     else:
@@ -179,10 +219,15 @@ def report(content, markdown):
         print("(e) Post-UTME universities of patterns.json lacking papers:" + ("" if uncovered else " none"))
         for line in uncovered:
             print(f"  WARNING: {line}")
+        print("(f) papers with lopsided answer keys:" + ("" if lopsided else " none"))
+        for file in sorted(lopsided):
+            counts = ", ".join(f"{k} {ps['keys'].count(k)}" for ps in papers if ps["file"] == file
+                               for k in ps["offered"])
+            print(f"  {file} (keys: {counts}): {'; '.join(lopsided[file])}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or problems)
+    failed = bool(missing or repeated or lopsided or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
