@@ -13,10 +13,12 @@ else "topic", else "General") and reports:
   (e) universities of patterns.json with no papers, or with no paper for a subject their pattern names,
   (f) papers whose answer keys are lopsided: a letter keyed for more than 40 % of the paper's objective
       questions (in papers of at least 5 of them), or, in a paper of 20 or more objective questions,
-      a letter the paper offers as an option that is never the key.
+      a letter the paper offers as an option that is never the key,
+  (g) objective questions whose option letters do not run A, B, C ... without a gap, and UTME
+      questions that do not offer exactly the four options A to D (the UTME format).
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a), (b) or (f) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b), (f) or (g) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
@@ -31,6 +33,7 @@ MIN_UTME_TOPICS = 6
 MAX_KEY_SHARE = 0.40           # no letter may be the key of more than this share of a paper's questions
 MIN_QUESTIONS_FOR_SHARE = 5    # below this one key alone is already 25 % or more
 MIN_QUESTIONS_FOR_UNUSED = 20  # from this size on every letter offered must be keyed at least once
+UTME_LETTERS = ["A", "B", "C", "D"]
 
 
 def fold(text):
@@ -111,6 +114,7 @@ def read_papers(content, problems):
             "topics": [(q.get("number"), question_topic(q)) for q in questions],
             "keys": [str(q.get("answer")).strip() for q in objective],
             "offered": sorted({k for q in objective for k in option_letters(q)}),
+            "letters": [(q.get("number"), option_letters(q)) for q in objective],
         })
     return papers
 
@@ -140,6 +144,18 @@ def lopsided_keys(paper):
         never = [letter for letter in paper["offered"] if letter not in keys]
         if never:
             findings.append(f"{', '.join(never)} offered but never the key in {n} questions")
+    return findings
+
+
+def misshapen_options(paper):
+    """Questions whose letters have a gap or do not start at A, and, in a UTME paper, any not A to D."""
+    findings = []
+    for number, letters in paper["letters"]:
+        ordered = sorted(letters)
+        if ordered != [chr(ord("A") + i) for i in range(len(ordered))]:
+            findings.append(f"q{number} offers {', '.join(ordered)}: not a run of letters from A")
+        elif paper["body"].upper() == "UTME" and ordered != UTME_LETTERS:
+            findings.append(f"q{number} offers {', '.join(ordered)}: a UTME question offers A to D")
     return findings
 
 
@@ -190,6 +206,8 @@ def report(content, markdown):
 
     # (f) lopsided answer keys
     lopsided = {p["file"]: f for p in papers if (f := lopsided_keys(p))}
+    # (g) option letters out of shape
+    misshapen = {p["file"]: f for p in papers if (f := misshapen_options(p))}
 
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
@@ -224,10 +242,13 @@ def report(content, markdown):
             counts = ", ".join(f"{k} {ps['keys'].count(k)}" for ps in papers if ps["file"] == file
                                for k in ps["offered"])
             print(f"  {file} (keys: {counts}): {'; '.join(lopsided[file])}")
+        print("(g) questions whose option letters are out of shape:" + ("" if misshapen else " none"))
+        for file in sorted(misshapen):
+            print(f"  {file}: {'; '.join(misshapen[file])}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or lopsided or problems)
+    failed = bool(missing or repeated or lopsided or misshapen or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
