@@ -83,6 +83,9 @@ ApplicationWindow {
         }
     }
 
+    // The one place notices appear, whichever screen or sheet posted them.
+    NoticeHost { objectName: "noticeHost" }
+
     Component.onCompleted: {
         if (startupError === "")
             Navigator.pushAndRemoveAll(DevPreview.route !== "" ? DevPreview.route

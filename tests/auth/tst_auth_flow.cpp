@@ -8,6 +8,7 @@
 #include "features/auth/login_screen_state.h"
 #include "features/auth/register_screen_state.h"
 #include "core/services/url_opener.h"
+#include "core/widgets/notices.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
@@ -245,7 +246,7 @@ private slots:
             return opens;
         });
         RegisterScreenState state;
-        QSignalSpy notice(&state, &RegisterScreenState::notice);
+        QSignalSpy notice(Notices::instance(), &Notices::posted);
         QCOMPARE(state.openLegal(page), opens);
         QCOMPARE(asked, QUrl(m_server->origin() + path));
         QCOMPARE(notice.count(), opens ? 0 : 1);

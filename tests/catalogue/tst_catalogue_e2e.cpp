@@ -62,7 +62,7 @@ private:
         Navigator *nav = Navigator::instance();
         PracticeHubScreenState hub;
         hub.start();
-        [&] { QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoaded); }();
+        [&] { QTRY_COMPARE(hub.subjectsStatus(), LoadStatus::Ready); }();
         if (!hub.visibleSubjects().contains(QStringLiteral("Physics"))) {
             qWarning() << "subjects:" << hub.visibleSubjects();
             return {};
@@ -74,8 +74,8 @@ private:
         list.setExamBody(listArgs.value("examBody").toString());
         list.setSubject(listArgs.value("subject").toString());
         list.load();
-        [&] { QTRY_COMPARE(list.status(), PaperListScreenState::Ready); }();
-        if (list.status() != PaperListScreenState::Ready)
+        [&] { QTRY_COMPARE(list.status(), LoadStatus::Ready); }();
+        if (list.status() != LoadStatus::Ready)
             return {};
         list.openPaper(list.papers().first().toMap().value("id").toLongLong());
 

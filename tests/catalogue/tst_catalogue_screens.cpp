@@ -75,8 +75,8 @@ private slots:
         state.setExamBody(QStringLiteral("UTME"));
         state.setSubject(QStringLiteral("Physics"));
         state.load();
-        QCOMPARE(state.status(), PaperListScreenState::Loading);
-        QTRY_COMPARE(state.status(), PaperListScreenState::Ready);
+        QCOMPARE(state.status(), LoadStatus::Loading);
+        QTRY_COMPARE(state.status(), LoadStatus::Ready);
         QCOMPARE(state.papers().size(), 2);
         const QVariantMap first = state.papers().at(0).toMap();
         QCOMPARE(first.value("year").toLongLong(), qint64(2020));
@@ -101,17 +101,17 @@ private slots:
         state.setExamBody(QStringLiteral("WAEC"));
         state.setSubject(QStringLiteral("Physics"));
         state.load();
-        QTRY_COMPARE(state.status(), PaperListScreenState::Empty);
+        QTRY_COMPARE(state.status(), LoadStatus::Empty);
         QCOMPARE(state.emptyText(), QStringLiteral("We haven't uploaded any past papers for Physics yet. Please check back later!"));
 
         // "Try Again" asks the service anew; the empty answer left no usable cache.
         m_server->onJson("GET", "/api/papers/subject/Physics/WAEC", 503, R"({"message":"Service busy"})");
         state.load();
-        QTRY_COMPARE(state.status(), PaperListScreenState::Failed);
+        QTRY_COMPARE(state.status(), LoadStatus::Failed);
         QCOMPARE(state.errorText(), QStringLiteral("Service busy"));
         m_server->onJson("GET", "/api/papers/subject/Physics/WAEC", 200, R"([{"id":1,"year":2001}])");
         state.load();
-        QTRY_COMPARE(state.status(), PaperListScreenState::Ready);
+        QTRY_COMPARE(state.status(), LoadStatus::Ready);
         QCOMPARE(m_server->requestCount(), 3);
         // The fresh answer is what the list shows, and the failure is gone.
         QCOMPARE(state.papers().size(), 1);
@@ -270,7 +270,7 @@ private slots:
         m_server->onJson("GET", "/api/post-utme/patterns", 200, "{}");
         PracticeHubScreenState hub;
         hub.start();
-        QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoaded);
+        QTRY_COMPARE(hub.subjectsStatus(), LoadStatus::Ready);
         hub.setSearchText(query);
         QTEST(hub.visibleSubjects(), "visible");
         QTEST(hub.subjectsMessage(), "message");
@@ -294,7 +294,7 @@ private slots:
         hub.setSearchText(QStringLiteral("eng"));
 
         hub.switchExam(QStringLiteral("POST-UTME"));
-        QCOMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoading);
+        QCOMPARE(hub.subjectsStatus(), LoadStatus::Loading);
         QTRY_COMPARE(hub.visibleSubjects(), QStringList{"English"});
         QCOMPARE(hub.searchText(), QStringLiteral("eng"));
         QVERIFY(hub.showUniversitySelector());
@@ -332,7 +332,7 @@ private slots:
         PracticeHubScreenState hub;
         hub.start();
         hub.switchExam(QStringLiteral("NECO"));
-        QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoaded);
+        QTRY_COMPARE(hub.subjectsStatus(), LoadStatus::Ready);
         QTest::qWait(50);
         QCOMPARE(hub.visibleSubjects(), QStringList{"Civic Education"});
         QTRY_VERIFY(!hub.universitiesPending());
@@ -345,10 +345,10 @@ private slots:
         m_server.reset();
         PracticeHubScreenState hub;
         hub.start();
-        QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoaded);
+        QTRY_COMPARE(hub.subjectsStatus(), LoadStatus::Ready);
         QCOMPARE(hub.visibleSubjects(), (QStringList{"English", "Physics"}));
         hub.switchExam(QStringLiteral("WAEC"));
-        QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsFailed);
+        QTRY_COMPARE(hub.subjectsStatus(), LoadStatus::Failed);
         QCOMPARE(hub.subjectsMessage(), QStringLiteral("Something went wrong"));
     }
 
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Please select a university first"));
         QCOMPARE(notices.at(0).at(1).toInt(), 4000);
         QCOMPARE(Navigator::instance()->routes(), (QStringList{"practice", "utmeMockSetup"}));
-        QTRY_COMPARE(hub.subjectsStatus(), PracticeHubScreenState::SubjectsLoaded);
+        QTRY_COMPARE(hub.subjectsStatus(), LoadStatus::Ready);
     }
 
 private:

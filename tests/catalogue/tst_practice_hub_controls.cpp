@@ -33,14 +33,11 @@ class TstPracticeHubControls : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
         m_env = std::make_unique<test::TestEnv>();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
-        const QString signedIn = test::signInDemoAccount();
+        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
     }
     void init()
     {
@@ -58,16 +55,12 @@ private slots:
         QTRY_COMPARE(find("examChoices")->width(), std::min(m_window->width() - 32.0, 880.0));
         QTRY_VERIFY(find("examChoice_NECO")->x() > find("examChoice_WAEC")->x());
         QVERIFY(m_hub);
-        QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), PracticeHubScreenState::SubjectsLoaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), LoadStatus::Ready, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_hub->universitiesPending(), 10000);
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        Navigator::instance()->pushAndRemoveAll("gate");
-        QTest::qWait(100);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine, true);
     }
     void cleanupTestCase()
     {
@@ -94,7 +87,7 @@ private slots:
         if (exam == QLatin1String("UTME")) {
             // UTME is where the hub opens: leave it first so the tap has something to change.
             m_hub->switchExam(QStringLiteral("WAEC"));
-            QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), PracticeHubScreenState::SubjectsLoaded, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), LoadStatus::Ready, 10000);
         }
         const QStringList expected = await(ApiService::fetchSubjects(exam));
         QVERIFY2(!expected.isEmpty(), qPrintable(exam));
@@ -156,7 +149,7 @@ private slots:
         QFETCH(QString, exam);
         ZORVANE_CLICK(m_window, find("examChoice_" + exam));
         QCOMPARE(m_hub->selectedExam(), exam);
-        QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), PracticeHubScreenState::SubjectsLoaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hub->subjectsStatus(), LoadStatus::Ready, 10000);
         QVERIFY(!m_hub->visibleSubjects().isEmpty());
         const QString subject = m_hub->visibleSubjects().constLast();
         QQuickItem *tile = nullptr;

@@ -1,5 +1,6 @@
 zorvane_add_test(tst_exam_persistence SOURCES exam/tst_exam_persistence.cpp)
 zorvane_add_test(tst_exam_screen SOURCES exam/tst_exam_screen.cpp)
+zorvane_add_test(tst_calculator SOURCES exam/tst_calculator.cpp)
 zorvane_add_test(tst_exam_ui QML SOURCES exam/tst_exam_ui.cpp)
 
 # The crash test kills this driver at random moments and restarts it.

@@ -121,7 +121,7 @@ private slots:
             if (cancelAfterFigures > 0 && figureRequests() == cancelAfterFigures)
                 state.cancel();
         });
-        await(state.run({1, 2, 3}));
+        await(state.startTask({1, 2, 3}));
 
         QVERIFY(!state.running());
         QTEST(state.done(), "done");
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!all.canStart());
         QCOMPARE(all.buttonText(), QStringLiteral("Needs a connection"));
         QCOMPARE(intro.downloadLabel(), QStringLiteral("Needs a connection"));
-        await(all.run({1, 2}));
+        await(all.startTask({1, 2}));
         QCOMPARE(all.resultText(), QStringLiteral("Needs a connection"));
         QCOMPARE(m_server->requestCount(), 0);
         QVERIFY(!PaperDownload::isDownloaded(1));

@@ -26,18 +26,9 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::stateOf;
 using zorvane::test::await;
 using zorvane::test::findVisible;
-
-namespace {
-
-template <typename T>
-T *stateOf(QQuickItem *item, const char *property)
-{
-    return item ? qobject_cast<T *>(item->property(property).value<QObject *>()) : nullptr;
-}
-
-} // namespace
 
 // Every control of the mock screens pressed by the mouse or the keyboard on
 // the shown window, against the stand-in service: both setups with their
@@ -49,16 +40,12 @@ class TstMockControls : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
         m_env = std::make_unique<test::TestEnv>();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_origin = ApiService::origin();
-        const QString signedIn = test::signInDemoAccount();
+        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
-        QVERIFY(AppSession::userId());
     }
     void init()
     {
@@ -73,11 +60,7 @@ private slots:
     {
         ApiService::setOrigin(m_origin);
         m_silent.reset();
-        ThemeController::instance()->setMode(ThemeController::Light);
-        Navigator::instance()->pushAndRemoveAll("gate");
-        QTest::qWait(100);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine, true);
     }
     void cleanupTestCase()
     {
@@ -322,12 +305,12 @@ private slots:
     void universityTryAgain()
     {
         QVERIFY(refuseService());
-        PostUtmeUniversityScreenState *state = openUniversities(PostUtmeUniversityScreenState::Failed);
+        PostUtmeUniversityScreenState *state = openUniversities(LoadStatus::Failed);
         QVERIFY(state);
         QVERIFY(findVisible(m_page, "universityError"));
         ApiService::setOrigin(m_origin);
         ZORVANE_CLICK(m_window, findVisible(m_page, "universityRetry"));
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), PostUtmeUniversityScreenState::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), LoadStatus::Ready, 10000);
         QTRY_VERIFY(findVisible(m_page, "universityList"));
         QVERIFY(!findVisible(m_page, "universityError"));
         QVERIFY(!state->universities().isEmpty());
@@ -348,7 +331,7 @@ private slots:
         QFETCH(QString, control);
         if (failed)
             QVERIFY(refuseService());
-        QVERIFY(openUniversities(failed ? PostUtmeUniversityScreenState::Failed : PostUtmeUniversityScreenState::Ready));
+        QVERIFY(openUniversities(failed ? LoadStatus::Failed : LoadStatus::Ready));
         ZORVANE_CLICK(m_window, findVisible(m_page, control));
         QTRY_COMPARE(Navigator::instance()->routes(), QStringList{"shell"});
     }
@@ -452,9 +435,9 @@ private slots:
         }
     }
 
-    // Submitting: FINISH and the S key ask first and GO BACK stays; SUBMIT
-    // ANYWAY hands over to the next subject; the last subject's SUBMIT opens
-    // the report, whose cards open each result and whose DONE goes home.
+    // Submitting: FINISH and the S key open the summary and Go back stays;
+    // its Submit hands over to the next subject; the last subject's Submit
+    // opens the report, whose cards open each result and whose DONE goes home.
     void sittingSubmitThroughReport()
     {
         // Subjects no other test here sits, so no saved answers come back.
@@ -464,8 +447,8 @@ private slots:
         ZORVANE_CLICK(m_window, findVisible(m_sitting, "option_A"));
         QTRY_COMPARE(exam->answeredCount(), 1);
         QTest::keyClick(m_window, Qt::Key_S);
-        QTRY_COMPARE(exam->dialog(), ExamScreenState::ConfirmSubmit);
-        clickInDialog("confirmDialogCancel");
+        QTRY_COMPARE(exam->dialog(), ExamScreenState::ReviewSummary);
+        clickInDialog("summaryDialogCancel");
         QTRY_COMPARE(exam->dialog(), ExamScreenState::NoDialog);
         for (int i = 0; i < 2; ++i)
             ZORVANE_CLICK(m_window, findVisible(m_sitting, "nextButton"));
@@ -473,13 +456,13 @@ private slots:
         QQuickItem *finish = findVisible(m_sitting, "nextButton");
         QTRY_COMPARE(finish->property("text").toString(), QStringLiteral("FINISH"));
         ZORVANE_CLICK(m_window, finish);
-        QTRY_COMPARE(exam->dialog(), ExamScreenState::IncompleteExam);
-        clickInDialog("incompleteDialogCancel");
+        QTRY_COMPARE(exam->dialog(), ExamScreenState::ReviewSummary);
+        clickInDialog("summaryDialogCancel");
         QTRY_COMPARE(exam->dialog(), ExamScreenState::NoDialog);
         QCOMPARE(session->currentIndex(), 0);
         ZORVANE_CLICK(m_window, finish);
-        QTRY_COMPARE(exam->dialog(), ExamScreenState::IncompleteExam);
-        clickInDialog("incompleteDialogAccept");
+        QTRY_COMPARE(exam->dialog(), ExamScreenState::ReviewSummary);
+        clickInDialog("summaryDialogAccept");
 
         QTRY_COMPARE_WITH_TIMEOUT(session->currentIndex(), 1, 15000);
         QTRY_COMPARE(shownText(m_sitting, "mockTitle"), QStringLiteral("UTME • 2/2"));
@@ -492,8 +475,8 @@ private slots:
                 ZORVANE_CLICK(m_window, findVisible(m_sitting, "nextButton"));
         }
         QTest::keyClick(m_window, Qt::Key_S);
-        QTRY_COMPARE(exam->dialog(), ExamScreenState::ConfirmSubmit);
-        clickInDialog("confirmDialogAccept");
+        QTRY_COMPARE(exam->dialog(), ExamScreenState::ReviewSummary);
+        clickInDialog("summaryDialogAccept");
 
         QQuickItem *report = waitFor("utmeMockSummaryScreen");
         QVERIFY(report);
@@ -579,7 +562,7 @@ private:
             return nullptr;
         return setup;
     }
-    PostUtmeUniversityScreenState *openUniversities(PostUtmeUniversityScreenState::Status status = PostUtmeUniversityScreenState::Ready)
+    PostUtmeUniversityScreenState *openUniversities(LoadStatus::Value status = LoadStatus::Ready)
     {
         Navigator::instance()->push("postUtmeUniversities");
         m_page = waitFor("postUtmeUniversityScreen");

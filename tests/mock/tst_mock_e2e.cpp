@@ -30,18 +30,9 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::stateOf;
 using zorvane::test::await;
 using zorvane::test::findItem;
-
-namespace {
-
-template <typename T>
-T *stateOf(QQuickItem *item, const char *property)
-{
-    return item ? qobject_cast<T *>(item->property(property).value<QObject *>()) : nullptr;
-}
-
-} // namespace
 
 // Mock examinations in the real interface against the stand-in service:
 // setup, the paper sheet, every subject submitted on the embedded exam
@@ -53,14 +44,10 @@ class TstMockE2e : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
         m_env = std::make_unique<test::TestEnv>();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
-        QVERIFY2(started.isEmpty(), qPrintable(started));        const QString signedIn = test::signInDemoAccount();
+        const QString started = test::startInterfaceTests(m_service);
+        QVERIFY2(started.isEmpty(), qPrintable(started));        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
-        QVERIFY(AppSession::userId());
         AttemptHistoryStore::clear(*AppSession::userId());
     }
     void init()
@@ -72,11 +59,7 @@ private slots:
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        Navigator::instance()->pushAndRemoveAll("gate");
-        QTest::qWait(100);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine, true);
     }
     void cleanupTestCase()
     {
@@ -175,7 +158,7 @@ private slots:
         QQuickItem *page = waitFor("postUtmeUniversityScreen");
         QVERIFY(page);
         auto *state = stateOf<PostUtmeUniversityScreenState>(page, "universityState");
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), PostUtmeUniversityScreenState::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), LoadStatus::Ready, 10000);
         QVERIFY(state->universities().size() >= 2);
         shoot("university-list");
         findItem(page, "universitySearch")->setProperty("text", "LAGOON");

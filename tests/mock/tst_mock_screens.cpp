@@ -80,8 +80,8 @@ private slots:
         QFETCH(QStringList, keys);
         m_server->onJson("GET", "/api/post-utme/patterns", 200, kPatterns);
         PostUtmeUniversityScreenState state;
-        await(state.fetch());
-        QCOMPARE(state.status(), PostUtmeUniversityScreenState::Ready);
+        await(state.loadTask());
+        QCOMPARE(state.status(), LoadStatus::Ready);
         state.setQuery(query);
         QCOMPARE(keysOf(state.universities()), keys);
     }
@@ -90,7 +90,7 @@ private slots:
     {
         m_server->onJson("GET", "/api/post-utme/patterns", 200, kPatterns);
         PostUtmeUniversityScreenState state;
-        await(state.fetch());
+        await(state.loadTask());
         const QVariantList tiles = state.universities();
         QCOMPARE(tiles.size(), 3);
         const QVariantMap unilag = tiles[0].toMap();
@@ -132,12 +132,12 @@ private slots:
         QFETCH(QByteArray, body);
         m_server->onJson("GET", "/api/post-utme/patterns", status, body);
         PostUtmeUniversityScreenState state;
-        await(state.fetch());
-        QCOMPARE(state.status(), PostUtmeUniversityScreenState::Failed);
+        await(state.loadTask());
+        QCOMPARE(state.status(), LoadStatus::Failed);
         QVERIFY(state.universities().isEmpty());
         m_server->onJson("GET", "/api/post-utme/patterns", 200, "{}");
-        await(state.fetch());
-        QCOMPARE(state.status(), PostUtmeUniversityScreenState::Ready);
+        await(state.loadTask());
+        QCOMPARE(state.status(), LoadStatus::Ready);
         QVERIFY(state.universities().isEmpty());
     }
 

@@ -224,7 +224,7 @@ private slots:
         sheet.setSubject("English");
         sheet.setExamBody("POST_UTME_UNI_LAG");
         sheet.setPostUtme(postUtme);
-        await(sheet.fetch());
+        await(sheet.loadTask());
         QList<qint64> shown;
         for (const QVariant &p : sheet.papers())
             shown << p.toMap().value("year").toLongLong();
@@ -251,7 +251,7 @@ private slots:
         sheet.setSubject("Physics");
         sheet.setExamBody("POST_UTME_OAU");
         sheet.setPostUtme(postUtme);
-        await(sheet.fetch());
+        await(sheet.loadTask());
         QVERIFY(!sheet.loading());
         QVERIFY(sheet.papers().isEmpty());
         QCOMPARE(sheet.emptyText(), text);

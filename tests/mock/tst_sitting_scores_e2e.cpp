@@ -43,6 +43,7 @@
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
 using namespace zorvane;
+using zorvane::test::stateOf;
 using zorvane::test::await;
 using zorvane::test::findItem;
 
@@ -51,11 +52,6 @@ namespace {
 constexpr qint64 kPhysics = 102;     // 11 questions; question 3 and the options of question 1 have images
 constexpr qint64 kMathematics = 101; // Calculus: two of its 12 questions
 
-template <typename T>
-T *stateOf(QQuickItem *item, const char *property)
-{
-    return item ? qobject_cast<T *>(item->property(property).value<QObject *>()) : nullptr;
-}
 
 QString answerOf(const Json &record)
 {
@@ -105,15 +101,11 @@ class TstSittingScoresE2e : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
         m_env = std::make_unique<test::TestEnv>();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
-        const QString signedIn = test::signInDemoAccount();
+        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
-        QVERIFY(AppSession::userId());
         // The cards read the asset store, as main() wires them.
         QuestionCardState::setAssetSource([](qint64 paperId) {
             Json assets = Json::array();
@@ -131,10 +123,7 @@ private slots:
     void init() { test::failOnQmlWarnings(); }
     void cleanupTestCase()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        Navigator::instance()->pushAndRemoveAll("gate");
-        QTest::qWait(100);
-        m_engine.reset();
+        test::closeAppWindow(m_engine, true);
         m_service.stop();
     }
 

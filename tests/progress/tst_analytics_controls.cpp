@@ -56,9 +56,7 @@ class TstAnalyticsControls : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_origin = ApiService::origin();
         // An account of its own, so every subject's mastery starts at nothing.
@@ -86,9 +84,7 @@ private slots:
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
         ApiService::setOrigin(m_origin);
         ServiceLink::resetForTest();
         AppSession::reset();
@@ -180,13 +176,13 @@ private slots:
         }
         QVERIFY(openTab("homeTab"));
         if (how == "retry") {
-            QTRY_VERIFY(shown("dashboardFailure"));
+            QTRY_VERIFY(shown("dashboardError"));
             QVERIFY(!shown("greeting"));
             ApiService::setOrigin(m_origin);
-            press(find("dashboardRetryButton"));
+            press(find("dashboardRetry"));
             QTRY_VERIFY(shown("greeting"));
             QCOMPARE(text("greeting"), QStringLiteral("Hi, Kelechi! 👋"));
-            QVERIFY(!shown("dashboardFailure"));
+            QVERIFY(!shown("dashboardError"));
             return;
         }
         QTRY_VERIFY(shown("greeting"));
@@ -202,7 +198,7 @@ private slots:
         const QStringList subjects = await(ApiService::fetchSubjects("UTME"));
         QVERIFY(openSubjects());
         QTRY_COMPARE(count("masteryCard"), int(subjects.size()));
-        press(find("masterySearch"));
+        pressWhenStill(find("masterySearch"));
         QTRY_VERIFY(find("masterySearch")->hasActiveFocus());
         for (char c : QByteArray("eng"))
             QTest::keyClick(m_window, c);
@@ -219,7 +215,7 @@ private slots:
         QTRY_VERIFY(count("masteryCard") > 1);
         QQuickItem *second = cards().at(1);
         const QString subject = second->property("modelData").toMap().value("title").toString();
-        press(second);
+        pressWhenStill(second);
         QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("paperList"));
         const QVariantMap args = Navigator::instance()->entries().back().args;
         QCOMPARE(args.value("examBody").toString(), QStringLiteral("UTME"));
@@ -291,7 +287,13 @@ private:
         if (!QTest::qWaitFor([&] { return shown("examDashboardScreen"); }, 5000))
             return nullptr;
         waitForStack();
-        return find("examDashboardScreen");
+        // The cards are built again as each subject's mastery arrives: a press
+        // aimed at one before then may land on another.
+        QQuickItem *page = find("examDashboardScreen");
+        QObject *state = page->property("dashboardState").value<QObject *>();
+        if (!state || !QTest::qWaitFor([&] { return !state->property("refreshing").toBool(); }, 10000))
+            return nullptr;
+        return page;
     }
     QQuickItem *find(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shown(const QString &name) const
@@ -336,19 +338,23 @@ private:
                 return findItem(card, "masteryText")->property("text").toString();
         return {};
     }
-    // The stack takes no input while a page moves in.
-    void waitForStack()
-    {
-        QQuickItem *stack = test::stackViewIn(m_window->contentItem());
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
-    }
+    void waitForStack() { test::waitForStack(m_window); }
     // Waits until the item can be pressed, then clicks it by the mouse, brought into view.
-    void press(QQuickItem *item)
+    void press(QQuickItem *item) { ZORVANE_PRESS(m_window, item); }
+    // Pressed once ITEM has stopped moving: the subject dashboard's banner
+    // shrinks as the page scrolls, and the cards are laid out again after it.
+    void pressWhenStill(QQuickItem *item)
     {
         QVERIFY(item);
-        QTRY_VERIFY(item->isVisible() && item->isEnabled());
-        ZORVANE_CLICK(m_window, item);
+        test::bringIntoView(item);
+        QPointF last(-1, -1);
+        QTRY_VERIFY([&] {
+            const QPointF at = item->mapToScene(QPointF(0, 0));
+            const bool still = at == last;
+            last = at;
+            return still;
+        }());
+        press(item);
     }
     // Pull-to-refresh by dragging the page down past its top, or its F5 key.
     void refreshBy(const QString &how, QQuickItem *flick)

@@ -119,7 +119,7 @@ private slots:
         data.history = list(history.toUtf8().constData());
         DashboardScreenState state;
         state.show(data, kNow);
-        QCOMPARE(state.status(), DashboardScreenState::Loaded);
+        QCOMPARE(state.status(), LoadStatus::Ready);
         QCOMPARE(state.averageText(), average);
         QCOMPARE(state.rankText(), rank);
         QCOMPARE(state.pointsText(), points);
@@ -190,8 +190,8 @@ private slots:
         AttemptHistoryStore::add(Json{{"percent", 30.0}, {"ts", AttemptHistoryStore::timestampNow().toStdString()}}, 42);
         DashboardScreenState state;
         state.start();
-        QCOMPARE(state.status(), DashboardScreenState::Loading);
-        QTRY_COMPARE(state.status(), DashboardScreenState::Loaded);
+        QCOMPARE(state.status(), LoadStatus::Loading);
+        QTRY_COMPARE(state.status(), LoadStatus::Ready);
         QCOMPARE(state.greeting(), QString("Hi, Ada! 👋"));
         QCOMPARE(state.averageText(), QString("72%"));
         QCOMPARE(state.rankText(), QString("#3"));
@@ -217,7 +217,7 @@ private slots:
         AttemptHistoryStore::add(Json{{"percent", 45.0}, {"ts", "2020-01-01T10:00:00"}}, 42);
         DashboardScreenState state;
         state.start();
-        QTRY_COMPARE(state.status(), DashboardScreenState::Loaded);
+        QTRY_COMPARE(state.status(), LoadStatus::Ready);
         QCOMPARE(state.averageText(), QString("45%"));
         QCOMPARE(state.rankText(), QString("—"));
         QCOMPARE(state.pointsText(), QString("—"));
@@ -231,7 +231,7 @@ private slots:
         AttemptHistoryStore::add(Json{{"percent", 45.0}, {"ts", AttemptHistoryStore::timestampNow().toStdString()}}, 42);
         DashboardScreenState state;
         state.start();
-        QTRY_COMPARE(state.status(), DashboardScreenState::Loaded);
+        QTRY_COMPARE(state.status(), LoadStatus::Ready);
         QCOMPARE(state.averageText(), QString("0%"));
         QCOMPARE(state.streakText(), QString("0 Day Streak!"));
     }
@@ -250,7 +250,7 @@ private slots:
         m_server->onJson("GET", "/api/me", status, R"({"message":"no"})");
         DashboardScreenState state;
         state.start();
-        QTRY_COMPARE(state.status(), DashboardScreenState::Failed);
+        QTRY_COMPARE(state.status(), LoadStatus::Failed);
         QCOMPARE(test::await(TokenStore::read()).has_value(), tokenKept);
         // Both the session refresh and the direct fetch were tried.
         QCOMPARE(requestsTo("/api/me").size(), tokenKept ? 2 : 1);
@@ -258,10 +258,10 @@ private slots:
         m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Ada"})");
         QSignalSpy changes(&state, &DashboardScreenState::changed);
         state.refresh();
-        QTRY_VERIFY(state.status() != DashboardScreenState::Loading);
+        QTRY_VERIFY(state.status() != LoadStatus::Loading);
         QVERIFY(changes.size() >= 2);  // through the loading state
         // A rejected token is gone: every later load fails until the next sign-in.
-        QCOMPARE(state.status(), tokenKept ? DashboardScreenState::Loaded : DashboardScreenState::Failed);
+        QCOMPARE(state.status(), tokenKept ? LoadStatus::Ready : LoadStatus::Failed);
     }
 
     void practiceArena()

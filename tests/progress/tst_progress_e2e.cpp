@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(json::at(summary, "attempts_count").get<int>(), 2);
         DashboardScreenState home;
         home.start();
-        QTRY_COMPARE(home.status(), DashboardScreenState::Loaded);
+        QTRY_COMPARE(home.status(), LoadStatus::Ready);
         QCOMPARE(home.greeting(), QString("Hi, Amaka! 👋"));
         const double avg = json::at(summary, "avg").get<double>();
         QVERIFY(std::fabs(avg - (physics + maths) / 2) < 0.06);

@@ -73,9 +73,7 @@ private slots:
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
         m_server.reset();
         m_env.reset();
     }
@@ -106,10 +104,10 @@ private slots:
         m_server->onJson("GET", "/api/me", 503, R"({"message":"maintenance"})");
         QQuickWindow *w = openShell();
         QVERIFY(w);
-        QTRY_VERIFY(findItem(w->contentItem(), "dashboardFailure")->isVisible());
+        QTRY_VERIFY(findItem(w->contentItem(), "dashboardError")->isVisible());
         shoot(w, "home-failure", false);
         m_server->onJson("GET", "/api/me", 200, R"({"id": 42, "name": "Chidinma"})");
-        QMetaObject::invokeMethod(findItem(w->contentItem(), "dashboardRetryButton"), "clicked");
+        QMetaObject::invokeMethod(findItem(w->contentItem(), "dashboardRetry"), "clicked");
         QTRY_COMPARE(text(w, "greeting"), QString("Hi, Chidinma! 👋"));
     }
 

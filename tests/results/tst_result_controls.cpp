@@ -17,6 +17,7 @@
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
+#include "support/card_actions.h"
 #include "support/qml_press.h"
 #include "support/qml_warnings.h"
 #include "support/test_env.h"
@@ -51,9 +52,7 @@ class TstResultControls : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_origin = ApiService::origin();
     }
@@ -62,16 +61,12 @@ private slots:
         test::failOnQmlWarnings();
         m_env.reset();
         m_env = std::make_unique<test::TestEnv>();
-        const QString signedIn = test::signInDemoAccount();
+        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
-        QVERIFY(AppSession::userId());
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
         ApiService::setOrigin(m_origin);
         UrlOpener::setHandler({});
         m_env.reset();
@@ -278,12 +273,7 @@ private slots:
         QVERIFY(!panel->hasError());
     }
 
-    void reviewCardActions_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("Reload") << "reloadButton";
-        QTest::newRow("Report error") << "reportButton";
-    }
+    void reviewCardActions_data() { test::cardActionRows(); }
     void reviewCardActions()
     {
         QFETCH(QString, button);
@@ -297,21 +287,10 @@ private slots:
         QQuickItem *review = openReview(w);
         QVERIFY(review);
         auto *state = review->property("reviewState").value<ExamReviewScreenState *>();
-        QQuickItem *card = findItem(review, "questionCard");
-        const QString panelBefore = card->property("identity").toString();
-        QVERIFY(findItem(card, panelBefore));
-
-        ZORVANE_CLICK(w, findItem(card, button));
-        if (button == "reloadButton") {
-            QTRY_VERIFY(card->property("identity").toString() != panelBefore);
-            QTRY_VERIFY(findItem(card, card->property("identity").toString()));
-            QVERIFY(!findItem(card, panelBefore));
-            QTRY_COMPARE(findItem(card, "questionNumber")->property("text").toString(), "Question " + numberAt(0));
-            QVERIFY(opened.isEmpty());
-        } else {
-            QCOMPARE(opened, QList<QUrl>{QUrl(kCommunity)});
-            QCOMPARE(card->property("identity").toString(), panelBefore);
-        }
+        test::pressCardAction(w, findItem(review, "questionCard"), button, opened, QUrl(kCommunity),
+                              "Question " + numberAt(0));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(state->reviewIndex(), 0);
         QCOMPARE(Navigator::instance()->currentRoute(), QString("examReview"));
     }

@@ -48,13 +48,9 @@ class TstResultsUi : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
-        QVERIFY2(started.isEmpty(), qPrintable(started));        const QString signedIn = test::signInDemoAccount();
+        const QString started = test::startInterfaceTests(m_service);
+        QVERIFY2(started.isEmpty(), qPrintable(started));        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
-        QVERIFY(AppSession::userId());
     }
     void init()
     {
@@ -62,9 +58,7 @@ private slots:
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
     }
     void cleanupTestCase()
     {

@@ -52,9 +52,7 @@ class TstSettingsControls : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_origin = ApiService::origin();
     }
@@ -76,9 +74,7 @@ private slots:
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
         UrlOpener::setHandler(nullptr);
         ApiService::setOrigin(m_origin);
         ServiceLink::resetForTest();
@@ -138,18 +134,15 @@ private slots:
         m_linksOpen = accepted;
         QQuickItem *settings = openSettings();
         QVERIFY(settings);
-        auto *snackbar = settings->findChild<QQuickItem *>("snackbar");
-        QVERIFY(snackbar);
-
         press(find("communityTile"));
         QTRY_COMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.constFirst(), QUrl(kGroupUrl + "?mode=gi_t"));
         if (accepted) {
             QTest::qWait(250);
-            QVERIFY(!snackbar->isVisible());
+            QVERIFY(!shown("noticeText"));
         } else {
-            QTRY_VERIFY(snackbar->isVisible());
-            QCOMPARE(snackbar->property("text").toString(), QStringLiteral("Could not open WhatsApp. Please ensure it is installed."));
+            QTRY_VERIFY(shown("noticeText"));
+            QCOMPARE(find("noticeText")->property("text").toString(), QStringLiteral("Could not open WhatsApp. Please ensure it is installed."));
         }
     }
 
@@ -394,20 +387,9 @@ private:
         QQuickItem *item = find(name);
         return item && item->isVisible();
     }
-    // The stack takes no input while a page moves in.
-    void waitForStack()
-    {
-        QQuickItem *stack = test::stackViewIn(m_window->contentItem());
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
-    }
+    void waitForStack() { test::waitForStack(m_window); }
     // Waits until the item can be pressed, then clicks it by the mouse, brought into view.
-    void press(QQuickItem *item)
-    {
-        QVERIFY(item);
-        QTRY_VERIFY(item->isVisible() && item->isEnabled());
-        ZORVANE_CLICK(m_window, item);
-    }
+    void press(QQuickItem *item) { ZORVANE_PRESS(m_window, item); }
     static QQuickItem *buttonWithText(QQuickItem *root, const QString &text)
     {
         if (!root)

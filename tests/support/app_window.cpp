@@ -1,6 +1,7 @@
 #include "app_window.h"
 
 #include "core/app/app_setup.h"
+#include "core/navigation/navigator.h"
 #include "core/theme/theme_controller.h"
 #include "features/auth/session_end.h"
 
@@ -20,6 +21,17 @@ QQuickWindow *openAppWindow(std::unique_ptr<QQmlApplicationEngine> &engine, cons
     if (engine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+}
+
+void closeAppWindow(std::unique_ptr<QQmlApplicationEngine> &engine, bool toGate)
+{
+    ThemeController::instance()->setMode(ThemeController::Light);
+    if (toGate) {
+        Navigator::instance()->pushAndRemoveAll(QStringLiteral("gate"));
+        QTest::qWait(100);
+    }
+    engine.reset();
+    QTest::qWait(50);
 }
 
 void shoot(QQuickWindow *window, const QString &name, bool bothThemes, int settleMs)

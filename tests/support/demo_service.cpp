@@ -2,6 +2,7 @@
 
 #include "await.h"
 #include "core/services/api_service.h"
+#include "core/session/app_session.h"
 #include "core/services/token_store.h"
 
 #include <QRegularExpression>
@@ -37,7 +38,7 @@ void DemoService::stop()
     m_process.waitForFinished();
 }
 
-QString signInDemoAccount()
+QString signInDemoAccount(bool loadProfile)
 {
     const QUrl url = ApiService::apiUrl({QStringLiteral("login")});
     const HttpResponse r = await(ApiService::send(HttpMethod::Post, url, ApiService::headers(),
@@ -45,6 +46,11 @@ QString signInDemoAccount()
     if (r.statusCode != 200)
         return QStringLiteral("sign-in answered %1").arg(r.statusCode);
     await(TokenStore::save(QString::fromStdString(json::parse(r.body.toStdString())["token"].get<std::string>())));
+    if (loadProfile) {
+        await(AppSession::refreshMe());
+        if (!AppSession::userId())
+            return QStringLiteral("the profile did not load after sign-in");
+    }
     return {};
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/app/app_setup.h"
+
 #include <QProcess>
+#include <QQuickStyle>
 #include <QString>
 
 namespace zorvane::test {
@@ -22,7 +25,20 @@ private:
 };
 
 // Signs the demo account in with the service's login request and stores its
-// token. Empty on success, else why not.
-QString signInDemoAccount();
+// token, then with loadProfile fetches the profile as the app does after a
+// sign-in. Empty on success, else why not.
+QString signInDemoAccount(bool loadProfile = false);
+
+#ifdef ZORVANE_SERVICE_EXE
+// For interface tests: the Material style and the app's fonts as main() sets
+// them, and the stand-in service built beside the tests. Empty on success,
+// else why not.
+inline QString startInterfaceTests(DemoService &service)
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    app::loadFonts();
+    return service.start(QStringLiteral(ZORVANE_SERVICE_EXE), QStringLiteral(ZORVANE_CONTENT_DIR));
+}
+#endif
 
 } // namespace zorvane::test

@@ -19,4 +19,12 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// The state object a screen exposes as PROPERTY ("setupState"), or null when
+// the item is missing or holds another type.
+template <typename T>
+T *stateOf(QQuickItem *item, const char *property)
+{
+    return item ? qobject_cast<T *>(item->property(property).value<QObject *>()) : nullptr;
+}
+
 } // namespace zorvane::test

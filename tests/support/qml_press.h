@@ -24,9 +24,10 @@ inline QQuickItem *findVisible(QQuickItem *item, const QString &name)
 }
 
 // Scrolls every Flickable around ITEM so that the item sits in the middle of
-// it, clear of bars pinned over the flickable's top.
-inline void bringIntoView(QQuickItem *item)
+// it, clear of bars pinned over the flickable's top. Gives whether it scrolled.
+inline bool bringIntoView(QQuickItem *item)
 {
+    bool scrolled = false;
     for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
         if (!view->inherits("QQuickFlickable"))
             continue;
@@ -39,7 +40,9 @@ inline void bringIntoView(QQuickItem *item)
                            - view->height();
         const qreal wanted = view->property("contentY").toReal() + r.center().y() - view->height() / 2;
         view->setProperty("contentY", std::clamp(wanted, minY, std::max(minY, maxY)));
+        scrolled = true;
     }
+    return scrolled;
 }
 
 inline QPoint centreOf(QQuickItem *item)
@@ -81,6 +84,18 @@ inline void typeText(QQuickWindow *window, const QString &text)
 
 } // namespace zorvane::test
 
+namespace zorvane::test {
+
+// The stack takes no input while a page moves in: waits for it to come to rest.
+inline void waitForStack(QQuickWindow *window)
+{
+    QQuickItem *stack = stackViewIn(window->contentItem());
+    QVERIFY(stack);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+}
+
+} // namespace zorvane::test
+
 // A left click by the mouse at the middle of ITEM, shown and enabled, brought
 // into view first; fails the running test otherwise.
 #define ZORVANE_CLICK(window, item)                                                                                \
@@ -89,8 +104,19 @@ inline void typeText(QQuickWindow *window, const QString &text)
         QVERIFY2(clicked_, #item " not found");                                                                    \
         QVERIFY2(clicked_->isVisible(), #item " not shown");                                                       \
         QVERIFY2(clicked_->isEnabled(), #item " not enabled");                                                     \
-        zorvane::test::bringIntoView(clicked_);                                                                    \
+        /* A scroll may resize bars that positioners lay out only at the next polish. */                           \
+        if (zorvane::test::bringIntoView(clicked_))                                                                \
+            QTest::qWait(100);                                                                                     \
         const QPoint at_ = zorvane::test::centreOf(clicked_);                                                      \
         QVERIFY2(QRect(QPoint(0, 0), (window)->size()).contains(at_), #item " outside the window");                \
         QTest::mouseClick((window), Qt::LeftButton, Qt::NoModifier, at_);                                          \
+    } while (false)
+
+// Waits until ITEM is shown and enabled, then clicks it like ZORVANE_CLICK.
+#define ZORVANE_PRESS(window, item)                                                                                \
+    do {                                                                                                           \
+        QQuickItem *pressed_ = (item);                                                                             \
+        QVERIFY2(pressed_, #item " not found");                                                                    \
+        QTRY_VERIFY(pressed_->isVisible() && pressed_->isEnabled());                                               \
+        ZORVANE_CLICK(window, pressed_);                                                                           \
     } while (false)

@@ -100,7 +100,7 @@ private slots:
         }
         AuthGateState state;
         QCOMPARE(state.status(), AuthGateState::Pending);
-        test::await(state.decide());
+        test::await(state.startTask());
         QCOMPARE(int(state.status()), expected);
     }
 

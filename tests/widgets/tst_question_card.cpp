@@ -1,6 +1,7 @@
 #include "core/services/api_service.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/url_opener.h"
+#include "core/widgets/notices.h"
 
 // (moc reads "//" inside raw strings as a comment, so addresses are written as plain strings.)
 #include <QSignalSpy>
@@ -201,7 +202,7 @@ private slots:
         state.setQuestionJson(j(R"({"number":4})"));
         QCOMPARE(state.identity(), QString("card_4_0"));
         QSignalSpy identity(&state, &QuestionCardState::identityChanged);
-        QSignalSpy notice(&state, &QuestionCardState::notice);
+        QSignalSpy notice(Notices::instance(), &Notices::posted);
         state.reload();
         state.reload();
         QCOMPARE(state.identity(), QString("card_4_2"));

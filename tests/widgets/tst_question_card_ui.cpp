@@ -35,6 +35,7 @@ ApplicationWindow {
     property string communityGroupUrl: "https:\/\/chat.example/invite/zorvane"
     property var chosen: []
     property alias card: card
+    NoticeHost {}
     QuestionCard {
         id: card
         anchors.fill: parent
@@ -198,8 +199,8 @@ private slots:
             QTRY_VERIFY(find(window, QString("card_5_%1").arg(round)));
             QVERIFY(!find(window, QString("card_5_%1").arg(round - 1)));
             QTRY_COMPARE(m_server.requestCount(), 3 * (round + 1));
-            QObject *notice = find(window, "snackbar");
-            QVERIFY(notice);
+            QQuickItem *notice = nullptr;
+            QTRY_VERIFY((notice = find(window, "noticeText")) && notice->isVisible());
             QCOMPARE(notice->property("text").toString(), QString("Reloading question components..."));
         }
         // Another question starts its count again.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Zorvane
 
 // Shows the notices posted through Notices at the bottom of the window, over
-// pages and sheets alike.
+// pages and sheets alike. The root window holds the only one.
 Popup {
     id: host
     property string text: ""
@@ -44,15 +44,8 @@ Popup {
         host.open()
     }
 
-    // Only the host of the screen in front speaks; one coming to the front
-    // picks up a notice posted a moment before.
-    property bool active: true
-    onActiveChanged: if (active && Notices.claim()) present(Notices.last, Notices.lastDuration)
     Connections {
         target: Notices
-        function onPosted(text, durationMs) {
-            if (host.active && Notices.claim())
-                host.present(text, durationMs)
-        }
+        function onPosted(text, durationMs) { host.present(text, durationMs) }
     }
 }

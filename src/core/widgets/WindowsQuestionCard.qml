@@ -37,10 +37,8 @@ Item {
         paperId: card.paperId
         assets: card.assets
         onIdentityChanged: panelLoader.rebuild()
-        onNotice: (text, ms) => noticeBar.show(text, ms)
     }
 
-    Snackbar { id: noticeBar }
 
     Loader {
         id: panelLoader

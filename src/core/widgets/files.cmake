@@ -5,7 +5,8 @@ list(APPEND ZORVANE_QML_SOURCES
     core/widgets/image_tile_state.cpp core/widgets/image_tile_state.h
     core/widgets/latex_text.cpp core/widgets/latex_text.h
     core/widgets/dev_preview.cpp core/widgets/dev_preview.h
-    core/widgets/notices.cpp core/widgets/notices.h)
+    core/widgets/notices.cpp core/widgets/notices.h
+    core/widgets/load_status.h)
 list(APPEND ZORVANE_SOURCES
     core/widgets/request_scope.h)
 list(APPEND ZORVANE_QML_FILES
@@ -13,7 +14,7 @@ list(APPEND ZORVANE_QML_FILES
     core/widgets/PlaceholderPage.qml
     core/widgets/ExamCard.qml
     core/widgets/NoticeHost.qml
-    core/widgets/Snackbar.qml
+    core/widgets/LoadStatusView.qml
     core/widgets/IconButton.qml
     core/widgets/BrandButton.qml
     core/widgets/PullToRefresh.qml

@@ -22,19 +22,7 @@ Notices *Notices::create(QQmlEngine *, QJSEngine *)
 
 void Notices::show(const QString &text, int durationMs)
 {
-    m_last = text;
-    m_lastDuration = durationMs;
-    m_pending = true;
-    m_postedAt.start();
     emit posted(text, durationMs);
-}
-
-bool Notices::claim()
-{
-    if (!m_pending || m_postedAt.elapsed() > 1500)
-        return false;
-    m_pending = false;
-    return true;
 }
 
 } // namespace zorvane

@@ -4,6 +4,7 @@
 #include "core/models/paper.h"
 #include "core/services/api_service.h"
 #include "core/services/url_opener.h"
+#include "core/widgets/notices.h"
 
 #include <QJSValue>
 #include <QJSValueIterator>
@@ -155,7 +156,7 @@ QStringList QuestionCardState::optionKeys() const
 void QuestionCardState::reload()
 {
     setRefreshCount(m_refreshCount + 1);
-    emit notice(QStringLiteral("Reloading question components..."), 500);
+    Notices::instance()->show(QStringLiteral("Reloading question components..."), 500);
 }
 
 void QuestionCardState::setRefreshCount(int count)

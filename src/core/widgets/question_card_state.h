@@ -110,7 +110,6 @@ signals:
     void refreshCountChanged();
     void identityChanged();
     void contentChanged();
-    void notice(const QString &text, int ms);
 
 private:
     void rebuild();

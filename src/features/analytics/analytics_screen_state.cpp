@@ -148,18 +148,18 @@ void AnalyticsScreenState::start()
     if (m_started)
         return;
     m_started = true;
-    reload();
+    refreshTask();
 }
 
 void AnalyticsScreenState::refresh()
 {
     m_started = true;
-    reload();
+    refreshTask();
 }
 
 void AnalyticsScreenState::clearHistory()
 {
-    clearAndReload();
+    clearHistoryTask();
 }
 
 namespace {
@@ -176,7 +176,7 @@ QCoro::Task<std::optional<qint64>> refreshedUserId()
 
 } // namespace
 
-QCoro::Task<void> AnalyticsScreenState::reload()
+QCoro::Task<void> AnalyticsScreenState::refreshTask()
 {
     QPointer<AnalyticsScreenState> guard(this);
     const RequestScope::Ticket ticket = m_requests.begin();
@@ -197,7 +197,7 @@ QCoro::Task<void> AnalyticsScreenState::reload()
     show(std::move(entries));
 }
 
-QCoro::Task<void> AnalyticsScreenState::clearAndReload()
+QCoro::Task<void> AnalyticsScreenState::clearHistoryTask()
 {
     QPointer<AnalyticsScreenState> guard(this);
     std::optional<qint64> id;
@@ -212,7 +212,7 @@ QCoro::Task<void> AnalyticsScreenState::clearAndReload()
     } catch (const std::exception &) {
         // Not reported: the reload shows what the store holds.
     }
-    co_await reload();
+    co_await refreshTask();
 }
 
 void AnalyticsScreenState::show(std::vector<Json> entries)

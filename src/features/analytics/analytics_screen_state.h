@@ -50,8 +50,8 @@ public:
     // Pull-to-refresh: a new load replaces the one shown.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void clearHistory();
-    QCoro::Task<void> reload();
-    QCoro::Task<void> clearAndReload();
+    QCoro::Task<void> refreshTask();
+    QCoro::Task<void> clearHistoryTask();
 
     // Newest first by "ts" as text; entries without one go last.
     static std::vector<Json> sortedByTs(std::vector<Json> entries);

@@ -14,7 +14,6 @@ Page {
 
     RegisterScreenState {
         id: screenState
-        onNotice: (text) => snackbar.show(text, 4000)
     }
 
     Flickable {
@@ -159,5 +158,4 @@ Page {
         }
     }
 
-    Snackbar { id: snackbar }
 }

@@ -10,10 +10,10 @@ AuthGateState::AuthGateState(QObject *parent) : QObject(parent) {}
 
 void AuthGateState::start()
 {
-    decide();
+    startTask();
 }
 
-QCoro::Task<void> AuthGateState::decide()
+QCoro::Task<void> AuthGateState::startTask()
 {
     QPointer<AuthGateState> guard(this);
     setStatus(Pending);

@@ -23,7 +23,7 @@ public:
 
     // Reads the token afresh; the view calls it each time the gate is built.
     Q_INVOKABLE void start();
-    QCoro::Task<void> decide();
+    QCoro::Task<void> startTask();
 
 signals:
     void statusChanged();

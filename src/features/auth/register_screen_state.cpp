@@ -6,6 +6,7 @@
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
 #include "core/services/url_opener.h"
+#include "core/widgets/notices.h"
 
 #include <QPointer>
 
@@ -69,7 +70,7 @@ bool RegisterScreenState::openLegal(const QString &page)
     // While the bundled service is still starting there is no address to open yet.
     const bool opened = !ApiService::originPending() && UrlOpener::open(ApiService::originUrl({path}));
     if (!opened)
-        emit notice(QStringLiteral("Could not open the link"));
+        Notices::instance()->show(QStringLiteral("Could not open the link"), 4000);
     return opened;
 }
 

@@ -33,7 +33,6 @@ signals:
     void busyChanged();
     void errorChanged();
     void agreedChanged();
-    void notice(const QString &text);
 
 private:
     void setBusy(bool busy);

@@ -25,58 +25,23 @@ Page {
         color: ZorvaneTheme.onSurface
     }
 
-    BusyIndicator {
-        objectName: "dashboardLoading"
-        anchors.centerIn: parent
-        running: screenState.status === DashboardScreenState.Loading
-        visible: running
-        Material.accent: ZorvaneTheme.brandViolet
-        Accessible.name: "Loading dashboard"
-    }
-
-    Column {
-        objectName: "dashboardFailure"
-        visible: screenState.status === DashboardScreenState.Failed
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 420)
-        spacing: 16
-        Label {
-            width: parent.width
-            objectName: "dashboardFailureText"
-            text: screenState.failureText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 15
-            color: ZorvaneTheme.onSurface
-            Accessible.name: text
-        }
-        Button {
-            objectName: "dashboardRetryButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Retry"
-            leftPadding: 32
-            rightPadding: 32
-            implicitHeight: 46
-            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
-            contentItem: Label {
-                text: "Retry"
-                color: "white"
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
-            Accessible.name: text
-            onClicked: screenState.refresh()
-        }
+    LoadStatusView {
+        anchors.fill: parent
+        status: screenState.status
+        namePrefix: "dashboard"
+        busyName: "Loading dashboard"
+        failureGlyph: "cloud_off"
+        failureTitle: ""
+        failureText: screenState.failureText
+        retryText: "Retry"
+        onRetry: screenState.refresh()
     }
 
     Flickable {
         id: flick
         objectName: "dashboardFlick"
         anchors.fill: parent
-        visible: screenState.status === DashboardScreenState.Loaded
+        visible: screenState.status === LoadStatus.Ready
         contentHeight: content.height + 64
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.VerticalFlick
@@ -276,7 +241,7 @@ Page {
 
     PullToRefresh {
         flickable: flick
-        active: page.visible && screenState.status === DashboardScreenState.Loaded
+        active: page.visible && screenState.status === LoadStatus.Ready
         onRefreshRequested: screenState.refresh()
     }
 }

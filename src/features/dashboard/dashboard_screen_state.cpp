@@ -7,6 +7,7 @@
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
+#include "core/theme/category_colors.h"
 
 #include <QColor>
 #include <QPointer>
@@ -30,13 +31,13 @@ struct ExamCardSpec
 
 // The titles are shown as written, spaces and all; the exam body is what is sent.
 const ExamCardSpec kExamCards[] = {
-    {"UTME", "JAMB Practice", "school", 0xFFFF5252, "UTME"},
-    {"POST-UTME", "University Prep", "account_balance", 0xFFFF9800, ""},
-    {"WAEC", "SSCE Practice", "menu_book", 0xFF448AFF, "WAEC"},
-    {"NECO", "National Exams", "edit_note", 0xFF4CAF50, "NECO"},
-    {"JUPEB ", "JUPEB  Practice", "badge", 0xFF9C27B0, "JUPEB"},
-    {"IJMB", "IJMB Practice", "menu_book", 0xFFFFC107, "IJMB"},
-    {"NABTEB", "NABTEB Practice", "engineering", 0xFF9E9E9E, "NABTEB"},
+    {"UTME", "JAMB Practice", "school", category::red, "UTME"},
+    {"POST-UTME", "University Prep", "account_balance", category::orange, ""},
+    {"WAEC", "SSCE Practice", "menu_book", category::blue, "WAEC"},
+    {"NECO", "National Exams", "edit_note", category::green, "NECO"},
+    {"JUPEB ", "JUPEB  Practice", "badge", category::purple, "JUPEB"},
+    {"IJMB", "IJMB Practice", "menu_book", category::amber, "IJMB"},
+    {"NABTEB", "NABTEB Practice", "engineering", category::grey, "NABTEB"},
 };
 
 constexpr qint64 kDayMs = 86400LL * 1000;
@@ -199,13 +200,13 @@ void DashboardScreenState::start()
     if (m_started)
         return;
     m_started = true;
-    reload();
+    refreshTask();
 }
 
 void DashboardScreenState::refresh()
 {
     m_started = true;
-    reload();
+    refreshTask();
 }
 
 QCoro::Task<DashData> DashboardScreenState::load()
@@ -232,10 +233,10 @@ QCoro::Task<DashData> DashboardScreenState::load()
     co_return data;
 }
 
-QCoro::Task<void> DashboardScreenState::reload()
+QCoro::Task<void> DashboardScreenState::refreshTask()
 {
     const RequestScope::Ticket ticket = m_requests.begin();
-    m_status = Loading;
+    m_status = LoadStatus::Loading;
     emit changed();
     std::optional<DashData> data;
     QString failure;
@@ -250,7 +251,7 @@ QCoro::Task<void> DashboardScreenState::reload()
         co_return;
     if (!data) {
         m_failureText = failure;
-        m_status = Failed;
+        m_status = LoadStatus::Failed;
         emit changed();
         co_return;
     }
@@ -270,7 +271,7 @@ void DashboardScreenState::show(const DashData &data, const QDateTime &now)
     const std::optional<double> points = pickNum(data.summary, pointKeys);
     m_pointsText = points ? QString::number(truncated(*points)) : QStringLiteral("—");
     m_streakDays = computeStreakDays(data.history, now);
-    m_status = Loaded;
+    m_status = LoadStatus::Ready;
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
@@ -28,7 +29,7 @@ class DashboardScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(zorvane::LoadStatus::Value status READ status NOTIFY changed)
     // What went wrong when status is Failed, naming the cause.
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
@@ -40,12 +41,10 @@ class DashboardScreenState : public QObject
     Q_PROPERTY(QVariantList examCards READ examCards CONSTANT)
 
 public:
-    enum Status { Loading, Failed, Loaded };
-    Q_ENUM(Status)
 
     explicit DashboardScreenState(QObject *parent = nullptr);
 
-    Status status() const { return m_status; }
+    LoadStatus::Value status() const { return m_status; }
     QString failureText() const { return m_failureText; }
     QString displayName() const { return m_displayName; }
     QString greeting() const;
@@ -62,7 +61,7 @@ public:
     Q_INVOKABLE void refresh();
     // Opens the exam body's mastery dashboard, or the Post-UTME university list.
     Q_INVOKABLE void openExamCard(int index);
-    QCoro::Task<void> reload();
+    QCoro::Task<void> refreshTask();
     static QCoro::Task<DashData> load();
 
     // Figures of a loaded DashData, worked out against the given moment.
@@ -82,7 +81,7 @@ signals:
     void changed();
 
 private:
-    Status m_status = Loading;
+    LoadStatus::Value m_status = LoadStatus::Loading;
     QString m_failureText;
     bool m_started = false;
     RequestScope m_requests;

@@ -5,6 +5,7 @@
 #include "core/navigation/routes.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
+#include "core/theme/category_colors.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -27,16 +28,16 @@ struct SubjectStyle
 
 // Tested in this order; the first fragment found in the lower-cased name wins.
 const SubjectStyle kStyles[] = {
-    {"math", 0xFF2196F3, "calculate"},
-    {"english", 0xFFFF9800, "translate"},
-    {"econom", 0xFF009688, "trending_up"},
-    {"commerce", 0xFF000000, "storefront"},
-    {"govern", 0xFF795548, "gavel"},
-    {"physic", 0xFF9C27B0, "bolt"},
-    {"chemist", 0xFF536DFE, "science"},
-    {"biolog", 0xFF4CAF50, "biotech"},
+    {"math", category::sky, "calculate"},
+    {"english", category::orange, "translate"},
+    {"econom", category::teal, "trending_up"},
+    {"commerce", category::black, "storefront"},
+    {"govern", category::brown, "gavel"},
+    {"physic", category::purple, "bolt"},
+    {"chemist", category::indigo, "science"},
+    {"biolog", category::green, "biotech"},
 };
-const SubjectStyle kOtherStyle{"", 0xFF9E9E9E, "menu_book"};
+const SubjectStyle kOtherStyle{"", category::grey, "menu_book"};
 
 const SubjectStyle &styleOf(const QString &subject)
 {

@@ -293,5 +293,4 @@ Page {
         }
     }
 
-    NoticeHost { active: page.visible }
 }

@@ -27,7 +27,7 @@ Page {
         onFinished: screenState.refreshMarks()
     }
 
-    readonly property bool hasBar: screenState.status === PaperListScreenState.Ready || screenState.status === PaperListScreenState.Empty
+    readonly property bool hasBar: screenState.status === LoadStatus.Ready || screenState.status === LoadStatus.Empty
     // Service text shown inside styled text must not be read as markup.
     function escaped(text) {
         return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
@@ -46,60 +46,23 @@ Page {
         Accessible.name: "Back"
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: screenState.status === PaperListScreenState.Loading
-        visible: running
-        Material.accent: ZorvaneTheme.brandViolet
-        Accessible.name: "Loading papers"
-    }
-
-    Column {
-        objectName: "paperListError"
-        visible: screenState.status === PaperListScreenState.Failed
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 420)
-        spacing: 12
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 88; height: 88; radius: 44
-            color: Qt.rgba(0.96, 0.26, 0.21, 0.10)
-            Label {
-                anchors.centerIn: parent
-                text: "wifi_off"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.pixelSize: 44
-                color: ZorvaneTheme.danger
-            }
-        }
-        Label {
-            width: parent.width
-            text: "Connection Error"
-            font.pixelSize: 20
-            font.weight: Font.Bold
-            horizontalAlignment: Text.AlignHCenter
-            color: ZorvaneTheme.onSurface
-        }
-        Label {
-            objectName: "paperListErrorText"
-            width: parent.width
-            text: screenState.errorText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            color: ZorvaneTheme.muted
-            Accessible.name: text
-        }
-        Item { width: 1; height: 4 }
-        Button {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Try Again"
-            leftPadding: 28; rightPadding: 28
-            implicitHeight: 46
-            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
-            contentItem: Label { text: "Try Again"; color: "white"; font.pixelSize: 15; font.weight: Font.DemiBold; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-            onClicked: screenState.load()
-            Accessible.name: text
-        }
+    LoadStatusView {
+        anchors.fill: parent
+        // Above the list, which would otherwise take the presses meant for
+        // the empty page's button.
+        z: 1
+        // The empty page sits below the title bar, which stays for it.
+        contentOffset: screenState.status === LoadStatus.Empty ? 40 : 0
+        status: screenState.status
+        namePrefix: "paperList"
+        busyName: "Loading papers"
+        failureText: screenState.errorText
+        emptyTitle: "No Papers Available"
+        emptyText: screenState.emptyText
+        emptyActionText: "Go Back"
+        emptyActionGlyph: "arrow_back"
+        onRetry: screenState.load()
+        onEmptyAction: Navigator.pop()
     }
 
     // ---- Papers, under a title bar that shrinks to a pinned strip -------------
@@ -112,12 +75,12 @@ Page {
         bottomMargin: 24
         spacing: 12
         clip: true
-        model: screenState.status === PaperListScreenState.Ready ? screenState.papers : []
+        model: screenState.status === LoadStatus.Ready ? screenState.papers : []
         ScrollBar.vertical: ScrollBar {}
 
         header: Item {
             width: list.width
-            height: screenState.status === PaperListScreenState.Ready ? downloadPanel.height + 12 : 0
+            height: screenState.status === LoadStatus.Ready ? downloadPanel.height + 12 : 0
             visible: height > 0
             Rectangle {
                 id: downloadPanel
@@ -318,59 +281,6 @@ Page {
         }
     }
 
-    // Empty page below the bar.
-    Column {
-        objectName: "paperListEmpty"
-        visible: screenState.status === PaperListScreenState.Empty
-        anchors.centerIn: parent
-        anchors.verticalCenterOffset: 40
-        width: Math.min(page.width - 48, 420)
-        spacing: 14
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 96; height: 96; radius: 48
-            color: ZorvaneTheme.surfaceVariant
-            Label {
-                anchors.centerIn: parent
-                text: "menu_book"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.pixelSize: 46
-                color: ZorvaneTheme.muted
-            }
-        }
-        Label {
-            width: parent.width
-            text: "No Papers Available"
-            font.pixelSize: 20
-            font.weight: Font.Bold
-            horizontalAlignment: Text.AlignHCenter
-            color: ZorvaneTheme.onSurface
-        }
-        Label {
-            objectName: "paperListEmptyText"
-            width: parent.width
-            text: screenState.emptyText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            color: ZorvaneTheme.muted
-            Accessible.name: text
-        }
-        Button {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Go Back"
-            leftPadding: 24; rightPadding: 28
-            implicitHeight: 46
-            background: Rectangle { radius: height / 2; color: ZorvaneTheme.brandViolet }
-            contentItem: Row {
-                spacing: 6
-                Label { text: "arrow_back"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "Go Back"; color: "white"; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
-            }
-            onClicked: Navigator.pop()
-            Accessible.name: "Go Back"
-        }
-    }
-
     Rectangle {
         id: bar
         objectName: "paperListBar"
@@ -406,5 +316,4 @@ Page {
         }
     }
 
-    NoticeHost { active: page.visible }
 }

@@ -50,7 +50,7 @@ void DownloadAllState::start(const QVariantList &paperIds)
         if (ok && !ids.contains(id))
             ids << id;
     }
-    run(ids);
+    startTask(ids);
 }
 
 void DownloadAllState::cancel()
@@ -61,7 +61,7 @@ void DownloadAllState::cancel()
     emit changed();
 }
 
-QCoro::Task<void> DownloadAllState::run(QList<qint64> paperIds)
+QCoro::Task<void> DownloadAllState::startTask(QList<qint64> paperIds)
 {
     if (m_running || paperIds.isEmpty())
         co_return;

@@ -48,7 +48,7 @@ public:
 
     // Paper ids as numbers, in the list's order.
     Q_INVOKABLE void start(const QVariantList &paperIds);
-    QCoro::Task<void> run(QList<qint64> paperIds);
+    QCoro::Task<void> startTask(QList<qint64> paperIds);
     Q_INVOKABLE void cancel();
 
 signals:

@@ -83,10 +83,10 @@ void ExamIntroScreenState::setDownloading(bool on)
 
 void ExamIntroScreenState::downloadForOffline()
 {
-    download();
+    downloadForOfflineTask();
 }
 
-QCoro::Task<void> ExamIntroScreenState::download()
+QCoro::Task<void> ExamIntroScreenState::downloadForOfflineTask()
 {
     if (m_downloading || !m_paper.valid())
         co_return;

@@ -48,7 +48,7 @@ public:
     QString downloadLabel() const;
 
     Q_INVOKABLE void downloadForOffline();
-    QCoro::Task<void> download();
+    QCoro::Task<void> downloadForOfflineTask();
     Q_INVOKABLE void startExam();
     Q_INVOKABLE void detach() { m_shown = false; }
 

@@ -45,14 +45,14 @@ QColor PaperListScreenState::yearColor(qint64 year)
 
 void PaperListScreenState::load()
 {
-    fetch();
+    loadTask();
 }
 
-QCoro::Task<void> PaperListScreenState::fetch()
+QCoro::Task<void> PaperListScreenState::loadTask()
 {
     // Only the newest request may draw; an older one finishing late is dropped.
     const RequestScope::Ticket ticket = m_requests.begin();
-    m_status = Loading;
+    m_status = LoadStatus::Loading;
     m_errorText.clear();
     emit changed();
     const QString subject = m_subject;
@@ -80,13 +80,13 @@ QCoro::Task<void> PaperListScreenState::fetch()
             row[QStringLiteral("yearColor")] = yearColor(p->year);
             m_papers << row;
         }
-        m_status = m_papers.isEmpty() ? Empty : Ready;
+        m_status = m_papers.isEmpty() ? LoadStatus::Empty : LoadStatus::Ready;
         refreshMarks();
     } catch (const std::exception &e) {
         if (!ticket)
             co_return;
         m_errorText = displayText(e);
-        m_status = Failed;
+        m_status = LoadStatus::Failed;
     }
     emit changed();
 }

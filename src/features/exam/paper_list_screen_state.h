@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QColor>
@@ -17,7 +18,7 @@ class PaperListScreenState : public QObject
     QML_ELEMENT
     Q_PROPERTY(QString examBody READ examBody WRITE setExamBody NOTIFY argsChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY argsChanged)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(zorvane::LoadStatus::Value status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList papers READ papers NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY argsChanged)
@@ -28,16 +29,13 @@ class PaperListScreenState : public QObject
     Q_PROPERTY(QVariantList downloadedIds READ downloadedIds NOTIFY marksChanged)
 
 public:
-    enum Status { Loading, Failed, Empty, Ready };
-    Q_ENUM(Status)
-
     explicit PaperListScreenState(QObject *parent = nullptr);
 
     QString examBody() const { return m_examBody; }
     void setExamBody(const QString &v);
     QString subject() const { return m_subject; }
     void setSubject(const QString &v);
-    Status status() const { return m_status; }
+    LoadStatus::Value status() const { return m_status; }
     QString errorText() const { return m_errorText; }
     QVariantList papers() const { return m_papers; }
     QString emptyText() const;
@@ -50,7 +48,7 @@ public:
 
     // Starts a request for the list; "Try Again" starts a new one.
     Q_INVOKABLE void load();
-    QCoro::Task<void> fetch();
+    QCoro::Task<void> loadTask();
     Q_INVOKABLE void openPaper(qint64 paperId);
 
     // The year modulo 5 picks blue, green, orange, purple or red.
@@ -64,7 +62,7 @@ signals:
 private:
     QString m_examBody;
     QString m_subject;
-    Status m_status = Loading;
+    LoadStatus::Value m_status = LoadStatus::Loading;
     QString m_errorText;
     QVariantList m_papers;
     QVariantList m_downloadedIds;

@@ -18,48 +18,20 @@ Page {
     readonly property real tileWidth: Math.min(width - 32, 760)
     readonly property real barHeight: Math.max(64, 150 - Math.max(0, list.contentY - list.originY))
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: screenState.status === PostUtmeUniversityScreenState.Loading
-        visible: running
-        Material.accent: ZorvaneTheme.brandViolet
-        Accessible.name: "Loading universities"
-    }
-
-    Column {
-        objectName: "universityError"
-        visible: screenState.status === PostUtmeUniversityScreenState.Failed
-        anchors.centerIn: parent
-        spacing: 12
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "cloud_off"
-            font.family: ZorvaneTheme.iconFontFamily
-            font.pixelSize: 56
-            color: ZorvaneTheme.muted
-        }
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Couldn't reach the server"
-            font.pixelSize: 17
-            color: ZorvaneTheme.onSurface
-            Accessible.name: text
-        }
-        Button {
-            objectName: "universityRetry"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Try Again"
-            flat: true
-            Material.foreground: ZorvaneTheme.textButton
-            onClicked: screenState.load()
-            Accessible.name: text
-        }
+    LoadStatusView {
+        anchors.fill: parent
+        status: screenState.status
+        namePrefix: "university"
+        busyName: "Loading universities"
+        failureGlyph: "cloud_off"
+        failureTitle: "Couldn't reach the server"
+        onRetry: screenState.load()
     }
 
     ListView {
         id: list
         objectName: "universityList"
-        visible: screenState.status === PostUtmeUniversityScreenState.Ready
+        visible: screenState.status === LoadStatus.Ready
         anchors.fill: parent
         topMargin: 150 + 16
         bottomMargin: 24
@@ -213,7 +185,7 @@ Page {
 
     // The header band, shrinking into a pinned bar as the list scrolls.
     GradientBand {
-        visible: screenState.status === PostUtmeUniversityScreenState.Ready
+        visible: screenState.status === LoadStatus.Ready
         width: page.width
         height: page.barHeight
         bottomRadius: 24
@@ -261,7 +233,7 @@ Page {
     }
     IconButton {
         objectName: "universityLoadingBack"
-        visible: screenState.status !== PostUtmeUniversityScreenState.Ready
+        visible: screenState.status !== LoadStatus.Ready
         x: 8; y: 8
         glyph: "arrow_back"
         onClicked: Navigator.pop()

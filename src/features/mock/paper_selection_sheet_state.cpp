@@ -21,10 +21,10 @@ QString PaperSelectionSheetState::emptyText() const
 
 void PaperSelectionSheetState::load()
 {
-    fetch();
+    loadTask();
 }
 
-QCoro::Task<void> PaperSelectionSheetState::fetch()
+QCoro::Task<void> PaperSelectionSheetState::loadTask()
 {
     const RequestScope::Ticket ticket = m_requests.begin();
     m_loading = true;

@@ -38,7 +38,7 @@ public:
     QVariantList papers() const { return m_papers; }
 
     Q_INVOKABLE void load();
-    QCoro::Task<void> fetch();
+    QCoro::Task<void> loadTask();
 
 signals:
     void argsChanged();

@@ -51,7 +51,7 @@ QVariantMap PostUtmeUniversityScreenState::tileOf(const std::string &key, const 
 QVariantList PostUtmeUniversityScreenState::universities() const
 {
     QVariantList out;
-    if (m_status != Ready)
+    if (m_status != LoadStatus::Ready)
         return out;
     const QString q = m_query.toLower();
     for (auto it = m_patterns.begin(); it != m_patterns.end(); ++it) {
@@ -65,13 +65,13 @@ QVariantList PostUtmeUniversityScreenState::universities() const
 
 void PostUtmeUniversityScreenState::load()
 {
-    fetch();
+    loadTask();
 }
 
-QCoro::Task<void> PostUtmeUniversityScreenState::fetch()
+QCoro::Task<void> PostUtmeUniversityScreenState::loadTask()
 {
     const RequestScope::Ticket ticket = m_requests.begin();
-    m_status = Loading;
+    m_status = LoadStatus::Loading;
     m_patterns = Json::object();
     emit changed();
     try {
@@ -79,11 +79,11 @@ QCoro::Task<void> PostUtmeUniversityScreenState::fetch()
         if (!ticket)
             co_return;
         m_patterns = std::move(patterns);
-        m_status = Ready;
+        m_status = LoadStatus::Ready;
     } catch (const std::exception &) {
         if (!ticket)
             co_return;
-        m_status = Failed;
+        m_status = LoadStatus::Failed;
     }
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
@@ -15,17 +16,15 @@ class PostUtmeUniversityScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(zorvane::LoadStatus::Value status READ status NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QVariantList universities READ universities NOTIFY changed)
 
 public:
-    enum Status { Loading, Failed, Ready };
-    Q_ENUM(Status)
 
     explicit PostUtmeUniversityScreenState(QObject *parent = nullptr);
 
-    Status status() const { return m_status; }
+    LoadStatus::Value status() const { return m_status; }
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     // The tiles that pass the search, in the service's order.
@@ -33,7 +32,7 @@ public:
 
     // Starts a patterns request; "Try Again" starts a new one.
     Q_INVOKABLE void load();
-    QCoro::Task<void> fetch();
+    QCoro::Task<void> loadTask();
     Q_INVOKABLE void open(const QString &key);
 
     // One tile's lines, exposed for tests.
@@ -43,7 +42,7 @@ signals:
     void changed();
 
 private:
-    Status m_status = Loading;
+    LoadStatus::Value m_status = LoadStatus::Loading;
     QString m_query;
     Json m_patterns = Json::object();
     RequestScope m_requests;

@@ -309,7 +309,7 @@ Page {
                 Item {
                     width: parent.width
                     height: 120
-                    visible: screenState.subjectsStatus === PracticeHubScreenState.SubjectsLoading
+                    visible: screenState.subjectsStatus === LoadStatus.Loading
                     BusyIndicator {
                         anchors.centerIn: parent
                         running: parent.visible
@@ -515,5 +515,4 @@ Page {
         }
     }
 
-    NoticeHost { active: hub.visible }
 }

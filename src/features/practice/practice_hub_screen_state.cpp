@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/services/api_service.h"
+#include "core/theme/category_colors.h"
 #include "core/theme/zorvane_theme.h"
 #include "core/widgets/notices.h"
 
@@ -27,9 +28,9 @@ QVariantList PracticeHubScreenState::examChoices() const
                            {QStringLiteral("icon"), QString::fromLatin1(icon)},
                            {QStringLiteral("color"), QColor::fromRgba(argb)}};
     };
-    return {item("UTME", "school", 0xFF3538E5u),
+    return {item("UTME", "school", category::hubUtme),
             item("POST-UTME", "account_balance", ZorvaneTheme::postUtmeOrange().rgba()),
-            item("WAEC", "menu_book", 0xFFE51EB4u), item("NECO", "edit_note", 0xFF43A047u)};
+            item("WAEC", "menu_book", category::hubWaec), item("NECO", "edit_note", category::hubNeco)};
 }
 
 QColor PracticeHubScreenState::accentColor() const
@@ -56,7 +57,7 @@ void PracticeHubScreenState::setSearchText(const QString &text)
 
 QStringList PracticeHubScreenState::visibleSubjects() const
 {
-    if (m_subjectsStatus != SubjectsLoaded)
+    if (m_subjectsStatus != LoadStatus::Ready)
         return {};
     const QString query = m_searchText.trimmed().toLower();
     if (query.isEmpty())
@@ -71,11 +72,12 @@ QStringList PracticeHubScreenState::visibleSubjects() const
 QString PracticeHubScreenState::subjectsMessage() const
 {
     switch (m_subjectsStatus) {
-    case SubjectsLoading:
+    case LoadStatus::Loading:
         return QString();
-    case SubjectsFailed:
+    case LoadStatus::Failed:
         return QStringLiteral("Something went wrong");
-    case SubjectsLoaded:
+    case LoadStatus::Empty:
+    case LoadStatus::Ready:
         break;
     }
     if (m_subjects.isEmpty())
@@ -105,7 +107,7 @@ QCoro::Task<void> PracticeHubScreenState::loadSubjects()
 {
     // The newest request owns the list; an answer for an earlier exam is dropped.
     const RequestScope::Ticket ticket = m_requests.begin();
-    m_subjectsStatus = SubjectsLoading;
+    m_subjectsStatus = LoadStatus::Loading;
     m_subjects.clear();
     emit subjectsChanged();
     const QString exam = m_selectedExam;
@@ -119,7 +121,7 @@ QCoro::Task<void> PracticeHubScreenState::loadSubjects()
     if (!ticket)
         co_return;
     m_subjects = subjects;
-    m_subjectsStatus = failed ? SubjectsFailed : SubjectsLoaded;
+    m_subjectsStatus = failed ? LoadStatus::Failed : LoadStatus::Ready;
     emit subjectsChanged();
 }
 

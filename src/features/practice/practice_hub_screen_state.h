@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QColor>
@@ -24,15 +25,13 @@ class PracticeHubScreenState : public QObject
     Q_PROPERTY(bool showUniversitySelector READ showUniversitySelector NOTIFY selectedExamChanged)
     Q_PROPERTY(MockCard mockCard READ mockCard NOTIFY selectedExamChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY subjectsChanged)
-    Q_PROPERTY(SubjectsStatus subjectsStatus READ subjectsStatus NOTIFY subjectsChanged)
+    Q_PROPERTY(zorvane::LoadStatus::Value subjectsStatus READ subjectsStatus NOTIFY subjectsChanged)
     Q_PROPERTY(QStringList visibleSubjects READ visibleSubjects NOTIFY subjectsChanged)
     Q_PROPERTY(QString subjectsMessage READ subjectsMessage NOTIFY subjectsChanged)
     Q_PROPERTY(bool universitiesPending READ universitiesPending NOTIFY universitiesChanged)
     Q_PROPERTY(QStringList universities READ universities NOTIFY universitiesChanged)
 
 public:
-    enum SubjectsStatus { SubjectsLoading, SubjectsFailed, SubjectsLoaded };
-    Q_ENUM(SubjectsStatus)
     enum MockCard { NoMockCard, UtmeMockCard, PostUtmeMockCard };
     Q_ENUM(MockCard)
 
@@ -46,7 +45,7 @@ public:
     MockCard mockCard() const;
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    SubjectsStatus subjectsStatus() const { return m_subjectsStatus; }
+    LoadStatus::Value subjectsStatus() const { return m_subjectsStatus; }
     QStringList subjects() const { return m_subjects; }
     // The subjects that pass the search, in their order.
     QStringList visibleSubjects() const;
@@ -73,7 +72,7 @@ signals:
 private:
     QString m_selectedExam = QStringLiteral("UTME");
     QString m_searchText;
-    SubjectsStatus m_subjectsStatus = SubjectsLoading;
+    LoadStatus::Value m_subjectsStatus = LoadStatus::Loading;
     QStringList m_subjects;
     RequestScope m_requests;
     bool m_started = false;

@@ -231,5 +231,4 @@ Page {
         id: sheet
         paperId: page.paper ? page.paper.id : 0
     }
-    NoticeHost { active: page.visible }
 }

@@ -8,6 +8,7 @@
 #include "core/session/app_session.h"
 #include "core/models/view_values.h"
 #include "core/theme/zorvane_theme.h"
+#include "core/theme/category_colors.h"
 
 #include <QColor>
 #include <QPointer>
@@ -16,7 +17,7 @@
 namespace zorvane {
 
 namespace {
-constexpr QRgb kLegendary = 0xFF00A637;
+constexpr QRgb kLegendary = category::legendary;
 
 // The status hues are the same in both modes, so a colour handed out once need
 // not follow a switch.

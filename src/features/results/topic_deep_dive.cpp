@@ -69,10 +69,10 @@ void TopicDeepDive::setTrack(const Json &track)
 
 void TopicDeepDive::load()
 {
-    run();
+    loadTask();
 }
 
-QCoro::Task<void> TopicDeepDive::run()
+QCoro::Task<void> TopicDeepDive::loadTask()
 {
     const RequestScope::Ticket ticket = m_requests.begin();
     m_loading = true;

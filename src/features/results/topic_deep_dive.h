@@ -48,7 +48,7 @@ signals:
     void trackChanged();
 
 private:
-    QCoro::Task<void> run();
+    QCoro::Task<void> loadTask();
 
     QString m_topic;
     bool m_loading = false;

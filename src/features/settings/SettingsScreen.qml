@@ -17,7 +17,6 @@ Page {
         communityUrl: page.appWindow && page.appWindow.communityGroupUrl !== undefined
                       ? page.appWindow.communityGroupUrl : ""
         onThemeSheetDone: themeSheet.close()
-        onNotice: (text, ms) => snackbar.show(text, ms)
     }
     Component.onCompleted: screenState.refresh()
 
@@ -376,5 +375,4 @@ Page {
         }
     }
 
-    Snackbar { id: snackbar }
 }

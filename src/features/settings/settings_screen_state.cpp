@@ -8,6 +8,7 @@
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
 #include "core/services/url_opener.h"
+#include "core/widgets/notices.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -108,7 +109,7 @@ bool SettingsScreenState::openCommunity()
 {
     const bool opened = UrlOpener::open(communityLink(m_communityUrl));
     if (!opened)
-        emit notice(QStringLiteral("Could not open WhatsApp. Please ensure it is installed."), 4000);
+        Notices::instance()->show(QStringLiteral("Could not open WhatsApp. Please ensure it is installed."), 4000);
     return opened;
 }
 

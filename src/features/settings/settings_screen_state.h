@@ -51,7 +51,6 @@ signals:
     void accountChanged();
     void communityUrlChanged();
     void themeSheetDone();
-    void notice(const QString &text, int ms);
 
 private:
     void setAccount(Account account, const QString &error = {});
