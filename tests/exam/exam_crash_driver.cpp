@@ -115,7 +115,7 @@ int submitMode(QCoreApplication &app, const QDir &dir, std::mt19937 &random, con
         SubmissionOutbox::flush();
     if (fresh || saved) {
         auto sit = [](ExamScreenState *exam, std::mt19937 *random, bool fresh) -> QCoro::Task<void> {
-            co_await exam->startUp();
+            co_await exam->startTask();
             if (fresh) {
                 for (int i = 0; i < exam->questionCount(); ++i) {
                     exam->jumpTo(i);

@@ -16,6 +16,7 @@
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/demo_service.h"
+#include "support/card_actions.h"
 #include "support/qml_press.h"
 #include "support/qml_find.h"
 #include "support/qml_warnings.h"
@@ -51,9 +52,7 @@ class TstExamControls : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle("Material");
-        app::loadFonts();
-        const QString started = m_service.start(QStringLiteral(ZORVANE_SERVICE_EXE), ZORVANE_CONTENT_DIR);
+        const QString started = test::startInterfaceTests(m_service);
         QVERIFY2(started.isEmpty(), qPrintable(started));
     }
     void init()
@@ -62,16 +61,12 @@ private slots:
         // Each case sits its paper afresh: no saved exam of an earlier one resumes.
         m_env.reset();
         m_env = std::make_unique<test::TestEnv>();
-        const QString signedIn = test::signInDemoAccount();
+        const QString signedIn = test::signInDemoAccount(true);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
-        await(AppSession::refreshMe());
-        QVERIFY(AppSession::userId());
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
         UrlOpener::setHandler({});
         m_env.reset();
     }
@@ -120,11 +115,154 @@ private slots:
         ZORVANE_CLICK(w, item(w, "paletteButton"));
         QTRY_VERIFY(sheet->property("opened").toBool());
         for (int i = 0; i < state->questionCount(); ++i)
-            QCOMPARE(ring(w, i), i == cell ? 3 : 0);
+            QCOMPARE(ring(w, i) == 3, i == cell);
         // The position is what a resumed exam comes back to.
         const std::optional<SavedExam> saved = ExamStateStore::restore(state->scope());
         QVERIFY(saved);
         QCOMPARE(saved->currentIndex, cell);
+    }
+
+    // The flag by its button and by R: the button and the palette show the
+    // mark, the grid's flag sits on the flagged cell only, and the mark is
+    // saved with the exam.
+    void flagForReview()
+    {
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->jumpTo(2);
+        QTRY_COMPARE(item(w, "questionNumber")->property("text").toString(), "Question " + numberAt(2));
+        QVERIFY(!item(w, "flagButton")->property("flagged").toBool());
+
+        ZORVANE_CLICK(w, item(w, "flagButton"));
+        QTRY_VERIFY(state->currentFlagged());
+        QTRY_VERIFY(item(w, "flagButton")->property("flagged").toBool());
+        QCOMPARE(ExamStateStore::restore(state->scope())->flagged.size(), std::size_t(1));
+
+        // R on the next question, then the palette shows both marks.
+        QTest::keyClick(w, Qt::Key_N);
+        QTRY_COMPARE(state->currentIndex(), 3);
+        QVERIFY(!item(w, "flagButton")->property("flagged").toBool());
+        QTest::keyClick(w, Qt::Key_R);
+        QTRY_VERIFY(item(w, "flagButton")->property("flagged").toBool());
+        ZORVANE_CLICK(w, item(w, "paletteButton"));
+        QTRY_VERIFY(sheetOf(w)->property("opened").toBool());
+        // The grid builds the cells it shows; every built cell but 3 and 4 is unflagged.
+        for (int i = 0; i < state->questionCount(); ++i) {
+            QQuickItem *flag = item(w, "paletteFlag" + QString::number(i));
+            if (i == 2 || i == 3)
+                QVERIFY(flag && flag->isVisible());
+            else
+                QVERIFY(!flag || !flag->isVisible());
+        }
+
+        // Pressed again, the button takes the mark off.
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!sheetOf(w)->property("visible").toBool());
+        ZORVANE_CLICK(w, item(w, "flagButton"));
+        QTRY_VERIFY(!state->currentFlagged());
+        QCOMPARE(state->flaggedCount(), 1);
+        QCOMPARE(state->answeredCount(), 0);
+    }
+
+    void hideAndShowTimer()
+    {
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QQuickItem *badge = findItem(w->contentItem(), "timerBadge");
+        QVERIFY(badge && badge->isVisible());
+        ZORVANE_CLICK(w, item(w, "hideTimerButton"));
+        QTRY_VERIFY(!badge->isVisible());
+        QVERIFY(state->timerHidden());
+        ZORVANE_CLICK(w, item(w, "hideTimerButton"));
+        QTRY_VERIFY(badge->isVisible());
+        QVERIFY(!state->timerHidden());
+    }
+
+    // The calculator from the exam bar and by K: keys pressed by the mouse
+    // and typed, the exam's own keys still reaching the exam while the panel
+    // has focus, a drag by its title bar, and its close button.
+    void calculator()
+    {
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        ZORVANE_CLICK(w, item(w, "calculatorButton"));
+        QTRY_VERIFY(state->calculatorOpen());
+        QQuickItem *display = nullptr;
+        QTRY_VERIFY((display = test::findVisible(w->contentItem(), "calcDisplay")));
+        for (const char *key : {"calcKey_7", "calcKey_times", "calcKey_6", "calcKey_equals"})
+            ZORVANE_CLICK(w, test::findVisible(w->contentItem(), key));
+        QTRY_COMPARE(display->property("text").toString(), QString("42"));
+
+        test::typeText(w, "0.1+0.2=");
+        QTRY_COMPARE(display->property("text").toString(), QString("0.3"));
+        // Not a calculator key: the exam takes it.
+        QTest::keyClick(w, Qt::Key_B);
+        QTRY_COMPARE(state->selectedLetter(), QString("B"));
+
+        QQuickItem *title = test::findVisible(w->contentItem(), "calculatorTitleBar");
+        QVERIFY(title);
+        const QPointF before = title->mapToScene(QPointF(0, 0));
+        const QPoint from = test::centreOf(title);
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(w, from + QPoint(-20 * step, 15 * step), 10);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(-200, 150));
+        QTRY_VERIFY(title->mapToScene(QPointF(0, 0)).x() < before.x() - 100);
+
+        ZORVANE_CLICK(w, test::findVisible(w->contentItem(), "calculatorClose"));
+        QTRY_VERIFY(!state->calculatorOpen());
+        QTRY_VERIFY(!test::findVisible(w->contentItem(), "calcDisplay"));
+        QTest::keyClick(w, Qt::Key_K);
+        QTRY_VERIFY(test::findVisible(w->contentItem(), "calcDisplay"));
+        QTest::keyClick(w, Qt::Key_K);
+        QTRY_VERIFY(!state->calculatorOpen());
+    }
+
+    // Flag a question, open the summary by S, go from its grid to the flagged
+    // question, answer it, and submit from the summary opened by FINISH.
+    void summaryJumpsAndSubmits()
+    {
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        state->choose("A");
+        state->jumpTo(1);
+        state->choose("B");
+        state->jumpTo(4);
+        QTRY_COMPARE(item(w, "questionNumber")->property("text").toString(), "Question " + numberAt(4));
+        QTest::keyClick(w, Qt::Key_R);
+        QTRY_VERIFY(state->currentFlagged());
+        state->jumpTo(0);
+
+        QTest::keyClick(w, Qt::Key_S);
+        QObject *summary = popupOf(w, "summaryDialog");
+        QVERIFY(summary);
+        QTRY_VERIFY(summary->property("opened").toBool());
+        QCOMPARE(summary->property("title").toString(), QString("Incomplete Exam"));
+        QVERIFY(item(w, "summaryText")->property("text").toString().contains("Unanswered questions will be marked wrong."));
+        QCOMPARE(item(w, "summaryAnswered")->property("count").toInt(), 2);
+        QCOMPARE(item(w, "summaryUnanswered")->property("count").toInt(), state->questionCount() - 2);
+        QCOMPARE(item(w, "summaryFlagged")->property("count").toInt(), 1);
+
+        ZORVANE_CLICK(w, test::findVisible(w->contentItem(), "summaryCell4"));
+        QTRY_VERIFY(!summary->property("visible").toBool());
+        QTRY_COMPARE(state->currentIndex(), 4);
+        QCOMPARE(state->dialog(), ExamScreenState::NoDialog);
+        QTest::keyClick(w, Qt::Key_C);
+        QTRY_COMPARE(state->selectedLetter(), QString("C"));
+
+        state->jumpTo(state->questionCount() - 1);
+        QTRY_COMPARE(item(w, "nextButton")->property("text").toString(), QString("FINISH"));
+        ZORVANE_CLICK(w, item(w, "nextButton"));
+        QTRY_VERIFY(summary->property("opened").toBool());
+        QCOMPARE(item(w, "summaryAnswered")->property("count").toInt(), 3);
+        const ExamScope scope = state->scope();
+        ZORVANE_CLICK(w, item(w, "summaryDialogAccept"));
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->currentRoute(), QString("examResult"), 10000);
+        QVERIFY(!ExamStateStore::restore(scope));
     }
 
     // The sheet opens from its button only, never from a drag up from the
@@ -234,13 +372,14 @@ private slots:
         QTest::newRow("exit warning: Escape") << o << 3 << "quit" << "exitDialog" << "escape" << "exam" << "";
         QTest::newRow("exit warning: press outside") << o << 3 << "quit" << "exitDialog" << "outside" << "exam" << "";
         QTest::newRow("exit warning: QUIT") << o << 3 << "quit" << "exitDialog" << "Accept" << "examDashboard" << "";
-        QTest::newRow("submit now: GO BACK") << o << 3 << "key S" << "confirmDialog" << "Cancel" << "exam" << "";
-        QTest::newRow("submit now: SUBMIT, all answered") << o << 15 << "key S" << "confirmDialog" << "Accept" << "examResult" << "";
-        QTest::newRow("submit now: SUBMIT, some unanswered")
-            << o << 3 << "key S" << "confirmDialog" << "Accept" << "exam" << "incompleteDialog";
-        QTest::newRow("FINISH, all answered") << o << 15 << "FINISH" << "" << "" << "examResult" << "";
-        QTest::newRow("incomplete: GO BACK") << o << 3 << "FINISH" << "incompleteDialog" << "Cancel" << "exam" << "";
-        QTest::newRow("incomplete: SUBMIT ANYWAY") << o << 3 << "FINISH" << "incompleteDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("summary by S: Go back") << o << 3 << "key S" << "summaryDialog" << "Cancel" << "exam" << "";
+        QTest::newRow("summary by S: Escape") << o << 3 << "key S" << "summaryDialog" << "escape" << "exam" << "";
+        QTest::newRow("summary by S: press outside") << o << 3 << "key S" << "summaryDialog" << "outside" << "exam" << "";
+        QTest::newRow("summary by S: Submit, all answered") << o << 15 << "key S" << "summaryDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("summary by S: Submit, some unanswered") << o << 3 << "key S" << "summaryDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("summary by FINISH: Submit, all answered") << o << 15 << "FINISH" << "summaryDialog" << "Accept" << "examResult" << "";
+        QTest::newRow("summary by FINISH: Go back") << o << 3 << "FINISH" << "summaryDialog" << "Cancel" << "exam" << "";
+        QTest::newRow("summary by FINISH: Submit, some unanswered") << o << 3 << "FINISH" << "summaryDialog" << "Accept" << "examResult" << "";
         QTest::newRow("time up: SUBMIT ANYWAY") << o << 3 << "time up" << "incompleteDialog" << "Accept" << "examResult" << "";
         QTest::newRow("theory: GO BACK") << qint64(kTheoryPaper) << 0 << "FINISH" << "theoryDialog" << "Cancel" << "exam" << "";
         QTest::newRow("theory: FINISH") << qint64(kTheoryPaper) << 0 << "FINISH" << "theoryDialog" << "Accept" << "theoryResult" << "";
@@ -287,7 +426,7 @@ private slots:
             QObject *shown = popupOf(w, dialog);
             QVERIFY(shown);
             QTRY_VERIFY(shown->property("opened").toBool());
-            for (const char *other : {"exitDialog", "incompleteDialog", "theoryDialog", "confirmDialog"})
+            for (const char *other : {"exitDialog", "incompleteDialog", "theoryDialog", "summaryDialog"})
                 if (dialog != other)
                     QVERIFY2(!popupOf(w, other)->property("visible").toBool(), other);
             if (press == "escape") {
@@ -385,12 +524,7 @@ private slots:
         QCOMPARE(item(w, "theoryAnswer_" + key)->property("text").toString(), typed);
     }
 
-    void cardActions_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("Reload") << "reloadButton";
-        QTest::newRow("Report error") << "reportButton";
-    }
+    void cardActions_data() { test::cardActionRows(); }
     void cardActions()
     {
         QFETCH(QString, button);
@@ -405,21 +539,9 @@ private slots:
         state->jumpTo(1);
         QQuickItem *card = item(w, "questionCard");
         QTRY_COMPARE(findItem(card, "questionNumber")->property("text").toString(), "Question " + numberAt(1));
-        const QString panelBefore = card->property("identity").toString();
-        QVERIFY(findItem(card, panelBefore));
-
-        ZORVANE_CLICK(w, findItem(card, button));
-        if (button == "reloadButton") {
-            // The card is built anew: a new panel in place of the old.
-            QTRY_VERIFY(card->property("identity").toString() != panelBefore);
-            QTRY_VERIFY(findItem(card, card->property("identity").toString()));
-            QVERIFY(!findItem(card, panelBefore));
-            QTRY_COMPARE(findItem(card, "questionNumber")->property("text").toString(), "Question " + numberAt(1));
-            QVERIFY(opened.isEmpty());
-        } else {
-            QCOMPARE(opened, QList<QUrl>{QUrl(kCommunity)});
-            QCOMPARE(card->property("identity").toString(), panelBefore);
-        }
+        test::pressCardAction(w, card, button, opened, QUrl(kCommunity), "Question " + numberAt(1));
+        if (QTest::currentTestFailed())
+            return;
         // Neither touches the exam.
         QCOMPARE(state->currentIndex(), 1);
         QCOMPARE(state->answeredCount(), 0);

@@ -55,6 +55,12 @@ private slots:
         QCOMPARE(second->attemptId, std::nullopt);
         QCOMPARE(*second->theoryAnswers.find("3.b.i"), QString("Osmosis moves water"));
 
+        // Marks for review join the entry only when there are any.
+        QVERIFY(second->flagged.empty());
+        ExamStateStore::save(scope, SavedExam{1, 60, answers, 881, {}, {5, 2}});
+        QVERIFY(Preferences::getString("exam_state_7_practice_12").value_or("").endsWith(R"("theoryAnswers":{},"flagged":[2,5]})"));
+        QCOMPARE(ExamStateStore::restore(scope)->flagged, (std::set<qint64>{2, 5}));
+
         ExamStateStore::clear(scope);
         QVERIFY(!ExamStateStore::restore(scope));
         ExamStateStore::clear(scope); // a missing entry is no error

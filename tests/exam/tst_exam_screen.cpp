@@ -74,7 +74,7 @@ private slots:
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
         QCOMPARE(s.timerText(), QString("40:00"));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QCOMPARE(s.attemptId(), std::optional<qint64>(881));
         s.tick();
         QCOMPARE(s.timerText(), QString("39:59"));
@@ -116,11 +116,36 @@ private slots:
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(2));
         s.setMinutes(minutes);
-        test::await(s.startUp());
+        test::await(s.startTask());
         for (int i = 0; i < ticks; ++i)
             s.tick();
         QCOMPARE(s.timerText(), shown);
         QCOMPARE(s.timerWarning(), warning);
+    }
+
+    // Hidden, the countdown stays away until its last five minutes, and the
+    // choice holds for the exams that follow.
+    void hiddenTimerReturnsForTheLastFiveMinutes()
+    {
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setPaper(objectivePaper(2));
+        s.setMinutes(6);
+        test::await(s.startTask());
+        QVERIFY(s.timerShown());
+        s.setTimerHidden(true);
+        QVERIFY(!s.timerShown());
+        for (int i = 0; i < 60; ++i)
+            s.tick();
+        QCOMPARE(s.timerText(), QString("5:00"));
+        QVERIFY(!s.timerShown());
+        s.tick();
+        QVERIFY(s.timerShown());
+
+        ExamScreenState next;
+        QVERIFY(next.timerHidden());
+        next.setTimerHidden(false);
+        QVERIFY(!ExamScreenState().timerHidden());
     }
 
     void restoresWhereItWasLeft()
@@ -131,7 +156,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(10));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QCOMPARE(s.currentIndex(), 7);
         QCOMPARE(s.timerText(), QString("20:34"));
         QCOMPARE(s.attemptId(), std::optional<qint64>(881));
@@ -140,13 +165,55 @@ private slots:
         QCOMPARE(s.headerLine().left(17), QString("QUESTION 8 OF 10"));
     }
 
+    // A flag is a mark, not an answer: R sets and clears it on the question on
+    // screen, the palette tells flagged from answered, every change is saved,
+    // and the next screen on the same paper finds the marks again.
+    void flagsForReview()
+    {
+        {
+            ExamScreenState s;
+            s.setTimerEnabled(false);
+            s.setPaper(objectivePaper(4));
+            test::await(s.startTask());
+            QVERIFY(s.handleKey(Qt::Key_R, false));
+            QVERIFY(s.currentFlagged());
+            s.next();
+            s.choose("A");
+            s.toggleFlag();
+            s.next();
+            QVERIFY(!s.currentFlagged());
+            QCOMPARE(s.flaggedCount(), 2);
+            QCOMPARE(s.answeredCount(), 1);
+            const QVariantList cells = s.palette();
+            const auto cell = [&](int i, const char *what) { return cells.at(i).toMap().value(what).toBool(); };
+            QVERIFY(cell(0, "flagged") && !cell(0, "answered"));
+            QVERIFY(cell(1, "flagged") && cell(1, "answered"));
+            QVERIFY(!cell(2, "flagged") && cell(2, "current"));
+            // In a text field R is a letter, not a flag.
+            QVERIFY(!s.handleKey(Qt::Key_R, true));
+            QVERIFY(!s.currentFlagged());
+            s.jumpTo(0);
+            s.toggleFlag();
+            QCOMPARE(s.flaggedCount(), 1);
+            QCOMPARE(savedExam(12)->flagged, (std::set<qint64>{2}));
+        }
+        ExamScreenState again;
+        again.setTimerEnabled(false);
+        again.setPaper(objectivePaper(4));
+        test::await(again.startTask());
+        QCOMPARE(again.flaggedCount(), 1);
+        again.jumpTo(1);
+        QVERIFY(again.currentFlagged());
+        QCOMPARE(again.answeredCount(), 1);
+    }
+
     void restoredIndexOutsideThePaperIsBroughtIntoRange()
     {
         ExamStateStore::save(guestPractice(12), SavedExam{99, 100, {}, 5, {}});
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QCOMPARE(s.currentIndex(), 2);
     }
 
@@ -155,7 +222,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(1));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QVERIFY(s.isLastQuestion()); // a one-question paper shows only FINISH
         QVERIFY(!s.canGoBack());
         s.choose("B");
@@ -191,7 +258,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(theoryPaper());
-        test::await(s.startUp());
+        test::await(s.startTask());
         QVERIFY(s.isTheoryPaper());
         QCOMPARE(ExamScreenState::theoryKeysForQuestion(s.paper().paper()->questions[0]), QStringList({"3.a", "3.b.i", "3.b.ii"}));
         QCOMPARE(s.currentTheoryKeys(), QStringList({"3.a", "3.b.i", "3.b.ii"}));
@@ -223,7 +290,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
-        test::await(s.startUp());
+        test::await(s.startTask());
         s.jumpTo(2);
         s.choose("C");
         s.jumpTo(0);
@@ -247,7 +314,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(1));
-        test::await(s.startUp());
+        test::await(s.startTask());
         s.choose("A");
         test::await(s.submitExam());
         QCOMPARE(Navigator::instance()->currentRoute(), QString("examResult")); // the student still sees a result
@@ -261,7 +328,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(1));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QCOMPARE(s.attemptId(), std::nullopt);
         m_server->onJson("POST", "/api/papers/12/start", 201, R"({"attempt_id": 900})");
         m_server->onJson("POST", "/api/attempts/900/submit", 200, "{}");
@@ -291,7 +358,7 @@ private slots:
             handed = answers;
             co_return;
         });
-        test::await(s.startUp());
+        test::await(s.startTask());
         s.choose("A");
         for (int i = 0; i < 720; ++i)
             s.tick();
@@ -309,13 +376,52 @@ private slots:
         QCOMPARE(m_server->requests().last().body, QByteArray(R"({"answers":{"1":"A"},"time_spent_seconds":720})"));
     }
 
+    // FINISH and S open the summary on an objective paper and the theory
+    // dialog on a theory one; from the summary a question is one press away
+    // and Submit hands the answers over as they stand.
+    void reviewSummaryBeforeSubmitting()
+    {
+        ExamScreenState theory;
+        theory.setTimerEnabled(false);
+        theory.setPaper(theoryPaper());
+        test::await(theory.startTask());
+        theory.reviewBeforeSubmitting();
+        QCOMPARE(theory.dialog(), ExamScreenState::FinishTheory);
+
+        ExamScreenState s;
+        s.setTimerEnabled(false);
+        s.setPaper(objectivePaper(5));
+        std::optional<AnswerMap> handed;
+        s.setOnCompleted([&](AnswerMap answers, std::optional<qint64>) -> QCoro::Task<void> {
+            handed = answers;
+            co_return;
+        });
+        test::await(s.startTask());
+        s.choose("A");
+        s.reviewBeforeSubmitting();
+        QCOMPARE(s.dialog(), ExamScreenState::ReviewSummary);
+        QCOMPARE(s.unansweredCount(), 4);
+        // Keys other than the dialog's own do nothing while it is open.
+        QVERIFY(!s.handleKey(Qt::Key_N, false));
+        s.jumpFromSummary(3);
+        QCOMPARE(s.dialog(), ExamScreenState::NoDialog);
+        QCOMPARE(s.currentIndex(), 3);
+        s.choose("D");
+        QVERIFY(s.handleKey(Qt::Key_S, false));
+        s.submitFromSummary();
+        QTRY_VERIFY(handed);
+        QCOMPARE(handed->size(), size_t(2));
+        QCOMPARE(*handed->find(4), QString("D"));
+        QCOMPARE(s.dialog(), ExamScreenState::NoDialog);
+    }
+
     void timeUpWithUnansweredOpensIncompleteOnce()
     {
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(2));
         s.setMinutes(1);
-        test::await(s.startUp());
+        test::await(s.startTask());
         QSignalSpy dialogs(&s, &ExamScreenState::dialogChanged);
         for (int i = 0; i < 65; ++i)
             s.tick();
@@ -354,14 +460,14 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
-        test::await(s.startUp());
+        test::await(s.startTask());
         s.jumpTo(1);
         s.setShownOptionKeys(shown);
         s.handleKey(key, inTextField);
         QCOMPARE(s.selectedLetter(), letter.isEmpty() ? QString() : letter);
         QCOMPARE(s.currentIndex(), index);
         QVERIFY(s.handleKey(Qt::Key_S, false));
-        QCOMPARE(s.dialog(), ExamScreenState::ConfirmSubmit);
+        QCOMPARE(s.dialog(), ExamScreenState::ReviewSummary);
     }
 
     void exitWarningTexts()
@@ -390,7 +496,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(PaperRef(std::make_shared<const Paper>(Paper::fromJson(doc))));
-        test::await(s.startUp());
+        test::await(s.startTask());
         s.choose("B");
         QCOMPARE(s.selectedLetter(), QString("B"));
         QVERIFY(s.palette().first().toMap().value("answered").toBool());
@@ -425,7 +531,7 @@ private slots:
             ExamScreenState first;
             first.setTimerEnabled(false);
             first.setPaper(objectivePaper(3));
-            test::await(first.startUp());
+            test::await(first.startTask());
             first.choose("B");
             first.quit();
         }
@@ -435,7 +541,7 @@ private slots:
             next.setTimerEnabled(false);
             next.setSitting(sitting);
             next.setPaper(objectivePaper(3));
-            test::await(next.startUp());
+            test::await(next.startTask());
             QCOMPARE(next.selectedLetter(), restored ? QString("B") : QString());
             next.jumpTo(1);
             next.choose("C");
@@ -456,7 +562,7 @@ private slots:
         s.setSitting("mock");
         s.setMinutes(40);
         s.setPaper(objectivePaper(3));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QCOMPARE(s.timerText(), QString("40:00"));
     }
 
@@ -469,14 +575,14 @@ private slots:
             s.setTimerEnabled(false);
             s.setSitting("revision");
             s.setPaper(objectivePaper(3));
-            test::await(s.startUp());
+            test::await(s.startTask());
             QVERIFY(s.answers().empty()); // a revision never takes the full paper's answers
         }
         QVERIFY(!Preferences::contains("exam_state_12"));
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QCOMPARE(s.currentIndex(), 1);
         QCOMPARE(s.timerText(), QString("10:00"));
         QCOMPARE(*s.answers().find(1), QString("D"));
@@ -486,7 +592,7 @@ private slots:
     {
         ExamScreenState s;
         s.setPaper(objectivePaper(2));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QVERIFY(s.running());
         // The interface thread is busy for three seconds: no tick runs.
         QThread::sleep(3);
@@ -500,7 +606,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(3));
-        test::await(s.startUp());
+        test::await(s.startTask());
         QSignalSpy banner(&s, &ExamScreenState::saveErrorChanged);
         sqlite3 *other = nullptr;
         sqlite3_open(QFile::encodeName(Preferences::path()).constData(), &other);
@@ -541,7 +647,7 @@ private slots:
             ExamScreenState s;
             s.setTimerEnabled(false);
             s.setPaper(objectivePaper(3));
-            test::await(s.startUp());
+            test::await(s.startTask());
             QVERIFY2(!s.saveError().isEmpty(), "a store that cannot be read is not an empty one");
             s.choose("A");
             QVERIFY(!s.saveError().isEmpty());
@@ -563,7 +669,7 @@ private slots:
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setPaper(objectivePaper(1));
-        test::await(s.startUp());
+        test::await(s.startTask());
         s.choose("A");
         auto submitting = s.submitExam();
         QTRY_VERIFY(!m_server->requests().isEmpty() && m_server->requests().last().path == "/api/attempts/881/submit");

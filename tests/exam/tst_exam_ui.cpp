@@ -45,9 +45,7 @@ private slots:
     }
     void cleanup()
     {
-        ThemeController::instance()->setMode(ThemeController::Light);
-        m_engine.reset();
-        QTest::qWait(50);
+        test::closeAppWindow(m_engine);
         m_server.reset();
         m_env.reset();
     }
@@ -79,8 +77,8 @@ private slots:
         shoot(w, QFileInfo(file).baseName() + "-question");
 
         QTest::keyClick(w, Qt::Key_S);
-        QCOMPARE(state->dialog(), ExamScreenState::ConfirmSubmit);
-        shoot(w, QFileInfo(file).baseName() + "-confirm", false);
+        QCOMPARE(state->dialog(), ExamScreenState::ReviewSummary);
+        shoot(w, QFileInfo(file).baseName() + "-summary", false);
         state->closeDialog();
         state->requestExit();
         QTRY_COMPARE(state->dialog(), ExamScreenState::ExitWarning);
@@ -88,7 +86,7 @@ private slots:
         state->closeDialog();
     }
 
-    void warningBadgeAndIncompleteDialog()
+    void warningBadgeAndSummary()
     {
         QQuickWindow *w = open("utme-physics-2021.json");
         QVERIFY(w);
@@ -101,8 +99,8 @@ private slots:
         state->jumpTo(state->questionCount() - 1);
         QTRY_COMPARE(findItem(w->contentItem(), "nextButton")->property("text").toString(), QString("FINISH"));
         QMetaObject::invokeMethod(findItem(w->contentItem(), "nextButton"), "clicked");
-        QTRY_COMPARE(state->dialog(), ExamScreenState::IncompleteExam);
-        shoot(w, "exam-incomplete", false);
+        QTRY_COMPARE(state->dialog(), ExamScreenState::ReviewSummary);
+        shoot(w, "exam-summary", false);
     }
 
     void theoryPaperTakesTypedAnswers()

@@ -10,6 +10,7 @@
 #include "features/exam/paper_list_screen_state.h"
 #include "features/mock/post_utme_university_screen_state.h"
 #include "support/await.h"
+#include "support/hostile_replies.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
@@ -41,9 +42,9 @@ QString settle(State &state, const std::function<QString(State &)> &outcome)
     // The deadline bounds each request; a screen may make two (answer, then its cache).
     QElapsedTimer waited;
     waited.start();
-    while (state.status() == State::Loading && waited.elapsed() < 3 * kDeadlineMs)
+    while (state.status() == LoadStatus::Loading && waited.elapsed() < 3 * kDeadlineMs)
         QTest::qWait(20);
-    return state.status() == State::Loading ? QStringLiteral("stuck loading") : outcome(state);
+    return state.status() == LoadStatus::Loading ? QStringLiteral("stuck loading") : outcome(state);
 }
 
 QString failureOf(const std::function<void()> &call)
@@ -67,7 +68,7 @@ const QList<QPair<QByteArray, Family>> &families()
              s.setSubject("Physics");
              s.load();
              return settle<PaperListScreenState>(s, [](PaperListScreenState &st) {
-                 return st.status() == PaperListScreenState::Failed ? QStringLiteral("error: ") + st.errorText()
+                 return st.status() == LoadStatus::Failed ? QStringLiteral("error: ") + st.errorText()
                                                                     : QStringLiteral("list of %1").arg(st.papers().size());
              });
          }}},
@@ -76,7 +77,7 @@ const QList<QPair<QByteArray, Family>> &families()
              PostUtmeUniversityScreenState s;
              s.load();
              return settle<PostUtmeUniversityScreenState>(s, [](PostUtmeUniversityScreenState &st) {
-                 return st.status() == PostUtmeUniversityScreenState::Failed ? QStringLiteral("error")
+                 return st.status() == LoadStatus::Failed ? QStringLiteral("error")
                                                                              : QStringLiteral("list of %1").arg(st.universities().size());
              });
          }}},
@@ -85,7 +86,7 @@ const QList<QPair<QByteArray, Family>> &families()
              DashboardScreenState s;
              s.start();
              return settle<DashboardScreenState>(s, [](DashboardScreenState &st) {
-                 return st.status() == DashboardScreenState::Failed ? QStringLiteral("error: ") + st.failureText()
+                 return st.status() == LoadStatus::Failed ? QStringLiteral("error: ") + st.failureText()
                                                                     : QStringLiteral("shown: ") + st.averageText();
              });
          }}},
@@ -95,45 +96,9 @@ const QList<QPair<QByteArray, Family>> &families()
     return list;
 }
 
-struct Kind
+const QList<QPair<QByteArray, test::HostileKind>> &kinds()
 {
-    ScriptedServer::Reply reply;
-    // Whether a readable, harmless answer may be shown rather than an error.
-    bool mayShow = false;
-    // What an error that passes the cause on says.
-    QString says;
-};
-
-QList<QPair<QByteArray, Kind>> buildKinds()
-{
-    const QByteArray json = "application/json";
-    auto reply = [&](int status, QByteArray body, QByteArray type = "application/json") {
-        ScriptedServer::Reply r;
-        r.status = status;
-        r.headers.append(qMakePair(QByteArray("Content-Type"), type));
-        r.body = std::move(body);
-        return r;
-    };
-    ScriptedServer::Reply trickle = reply(200, R"({"message":"slow","data":[]})");
-    trickle.trickleMs = 400;
-    ScriptedServer::Reply cut = reply(200, R"({"id":1,"name":"Ada","sections":[{"questions":[]}],"data":[]})");
-    cut.truncated = true;
-    return {
-        {"deep nesting", {reply(200, QByteArray(400000, '[') + QByteArray(400000, ']')), false, "cannot read"}},
-        {"64 MB body", {reply(200, "[\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"]"), false, "too large"}},
-        {"null", {reply(200, "null"), true}},
-        {"wrong types", {reply(200, R"({"data":"many","subjects":7,"id":[1],"sections":"none","message":{}})"), true}},
-        {"huge and non-finite numbers", {reply(200, R"({"id":1e999,"data":[{"percent":-1e400,"attempt_id":9223372036854775808}]})"), true}},
-        {"html error page", {reply(502, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"), false}},
-        {"markup in names", {reply(200, R"([{"id":1,"subject":"<img src=http://127.0.0.1:9/x.png>","year":"<font size=7>2020</font>","name":"<b>Ada</b>"}])"), true}},
-        {"truncated body", {cut, false, "before the service's answer was complete"}},
-        {"trickle", {trickle, false, "did not answer in time"}},
-    };
-}
-
-const QList<QPair<QByteArray, Kind>> &kinds()
-{
-    static const QList<QPair<QByteArray, Kind>> list = buildKinds();
+    static const QList<QPair<QByteArray, test::HostileKind>> list = test::hostileKinds();
     return list;
 }
 
@@ -174,7 +139,7 @@ private slots:
         for (const auto &[name, each] : families())
             if (name == family)
                 f = each;
-        Kind k;
+        test::HostileKind k;
         for (const auto &[name, each] : kinds())
             if (name == kind)
                 k = each;

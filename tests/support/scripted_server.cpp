@@ -130,7 +130,9 @@ void ScriptedServer::readFrom(QTcpSocket *socket)
 
     const auto it = m_routes.constFind(request.method + ' ' + request.path);
     Reply reply;
-    if (it == m_routes.constEnd()) {
+    if (it == m_routes.constEnd() && m_fallback) {
+        reply = *m_fallback;
+    } else if (it == m_routes.constEnd()) {
         reply.status = 404;
         reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         reply.body = R"({"message":"No such route in this script"})";

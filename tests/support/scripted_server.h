@@ -57,6 +57,9 @@ public:
     void onJson(const QByteArray &method, const QByteArray &path, int status, const QByteArray &json,
                 const QByteArray &contentType = "application/json");
 
+    // What every route not scripted gets; without one, a 404.
+    void setFallback(std::optional<Reply> reply) { m_fallback = std::move(reply); }
+
     QList<Request> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
@@ -68,6 +71,7 @@ private:
     QTcpServer *m_server = nullptr;
     bool m_tls = false;
     QHash<QByteArray, Reply> m_routes;
+    std::optional<Reply> m_fallback;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

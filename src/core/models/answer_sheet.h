@@ -4,6 +4,7 @@
 #include "core/models/answers.h"
 
 #include <QStringList>
+#include <set>
 #include <vector>
 
 namespace zorvane {
@@ -15,6 +16,9 @@ struct AnswerSheet
 {
     AnswerMap objective;
     TheoryAnswerMap theory;
+    // Question numbers the student marked to look at again before submitting.
+    // A mark is no answer: a flagged question may be answered or not.
+    std::set<qint64> flagged;
 
     // No text, or only white space.
     static bool isBlank(const QString *text) { return !text || text->trimmed().isEmpty(); }

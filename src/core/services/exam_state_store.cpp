@@ -44,6 +44,14 @@ QByteArray ExamStateStore::encode(const SavedExam &exam)
     for (const auto &[k, text] : exam.theoryAnswers)
         t[k.toStdString()] = text.toStdString();
     state["theoryAnswers"] = std::move(t);
+    // Only when there are any, so an exam without marks keeps the entry's
+    // original shape and an older version of the app reads it unchanged.
+    if (!exam.flagged.empty()) {
+        Json flagged = Json::array();
+        for (qint64 number : exam.flagged)
+            flagged.push_back(number);
+        state["flagged"] = std::move(flagged);
+    }
     return QByteArray::fromStdString(state.dump());
 }
 
@@ -75,6 +83,12 @@ std::optional<SavedExam> ExamStateStore::decode(const QString &text)
     if (theory.is_object())
         for (auto it = theory.begin(); it != theory.end(); ++it)
             exam.theoryAnswers.set(QString::fromStdString(it.key()), json::qTextForm(it.value()));
+    // Saved before questions could be flagged: none are.
+    const Json &flagged = json::at(s, "flagged");
+    if (flagged.is_array())
+        for (const Json &number : flagged)
+            if (auto n = json::intOf(number))
+                exam.flagged.insert(*n);
     return exam;
 }
 

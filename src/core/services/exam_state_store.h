@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QString>
 #include <optional>
+#include <set>
 
 namespace zorvane {
 
@@ -33,6 +34,7 @@ struct SavedExam
     AnswerMap answers;
     std::optional<qint64> attemptId;
     TheoryAnswerMap theoryAnswers;
+    std::set<qint64> flagged; // question numbers marked for review
 };
 
 // The exam in progress of each student, sitting kind and paper, so that an exam

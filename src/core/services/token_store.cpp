@@ -59,7 +59,7 @@ bool isBackendMissing(QKeychain::Error e)
 }
 
 // A keyring that does not answer within this time is given up on.
-constexpr std::chrono::seconds kKeyringTimeLimit{5};
+std::chrono::milliseconds g_keyringTimeLimit{5000};
 const QString kKeyringLate = QStringLiteral("The credential store did not answer in time");
 
 struct KeyringLate
@@ -109,7 +109,7 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job)
     job->setKey(kKey);
     job->start();
     // A credential store that never answers must not hold sign-in or a submission.
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, kKeyringTimeLimit);
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, g_keyringTimeLimit);
     if (!finished)
         throw KeyringLate{};
     co_return job->error();
@@ -120,6 +120,11 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job)
 void TokenStore::setBackend(Backend backend)
 {
     g_backend = backend;
+}
+
+void TokenStore::setKeyringTimeLimit(std::chrono::milliseconds limit)
+{
+    g_keyringTimeLimit = limit;
 }
 
 void TokenStore::setFilePath(const QString &path)

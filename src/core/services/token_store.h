@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace zorvane {
@@ -22,6 +23,9 @@ public:
     static void setBackend(Backend backend);
     static void setFilePath(const QString &path);
     static QString filePath();
+    // How long a keyring call may take before the app gives up on it (tests
+    // shorten it); five seconds unless set.
+    static void setKeyringTimeLimit(std::chrono::milliseconds limit);
 };
 
 } // namespace zorvane

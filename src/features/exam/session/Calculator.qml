@@ -11,6 +11,9 @@ Popup {
     id: panel
     objectName: "calculatorPanel"
     readonly property alias calculatorState: calculatorState
+    // A key the calculator has no use for, for the screen under it (the exam's
+    // option letters, moves and flag keep working while the panel has focus).
+    signal unhandledKey(var event)
 
     parent: Overlay.overlay
     modal: false
@@ -48,6 +51,8 @@ Popup {
         Keys.onPressed: (event) => {
             if (calculatorState.handleKey(event.key, event.text))
                 event.accepted = true
+            else
+                panel.unhandledKey(event)
         }
 
         Item {

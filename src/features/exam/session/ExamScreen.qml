@@ -34,7 +34,7 @@ Page {
             exitDialog.visible = dialog === ExamScreenState.ExitWarning
             incompleteDialog.visible = dialog === ExamScreenState.IncompleteExam
             theoryDialog.visible = dialog === ExamScreenState.FinishTheory
-            confirmDialog.visible = dialog === ExamScreenState.ConfirmSubmit
+            summaryDialog.visible = dialog === ExamScreenState.ReviewSummary
         }
     }
 
@@ -68,10 +68,26 @@ Page {
             }
             Item { Layout.fillWidth: true }
             TimerBadge {
+                objectName: "timerBadge"
+                visible: examState.timerShown
                 text: examState.timerText
                 warning: examState.timerWarning
             }
+            // Hidden, the clock comes back by itself for the last five minutes.
+            IconButton {
+                objectName: "hideTimerButton"
+                visible: !examState.timerWarning
+                glyph: examState.timerHidden ? "visibility" : "visibility_off"
+                Accessible.name: examState.timerHidden ? "Show timer" : "Hide timer"
+                onClicked: examState.timerHidden = !examState.timerHidden
+            }
             Item { Layout.fillWidth: true }
+            IconButton {
+                objectName: "calculatorButton"
+                glyph: "calculate"
+                Accessible.name: examState.calculatorOpen ? "Close calculator" : "Calculator"
+                onClicked: examState.calculatorOpen = !examState.calculatorOpen
+            }
             IconButton {
                 objectName: "paletteButton"
                 glyph: "apps"
@@ -153,16 +169,52 @@ Page {
                 spacing: 14
 
                 Item { Layout.preferredHeight: 6 }
-                Label {
-                    objectName: "headerLine"
-                    text: examState.headerLine
-                    textFormat: Text.PlainText
-                    color: ZorvaneTheme.muted
-                    font.pixelSize: 12
-                    font.weight: Font.Bold
-                    font.letterSpacing: 1.2
+                RowLayout {
                     Layout.fillWidth: true
-                    elide: Text.ElideRight
+                    spacing: 8
+                    Label {
+                        objectName: "headerLine"
+                        text: examState.headerLine
+                        textFormat: Text.PlainText
+                        color: ZorvaneTheme.muted
+                        font.pixelSize: 12
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1.2
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                    }
+                    // Marks the question to look at again; R does the same.
+                    Button {
+                        id: flagButton
+                        objectName: "flagButton"
+                        visible: examState.hasQuestions
+                        flat: true
+                        readonly property bool flagged: examState.currentFlagged
+                        focusPolicy: Qt.TabFocus
+                        leftPadding: 12; rightPadding: 14
+                        contentItem: Row {
+                            spacing: 6
+                            Label {
+                                text: "flag"
+                                font.family: ZorvaneTheme.iconFontFamily
+                                font.pixelSize: 18
+                                color: flagButton.flagged ? ZorvaneTheme.warningAccent : ZorvaneTheme.muted
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Label {
+                                text: flagButton.flagged ? "Flagged" : "Flag for review"
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: flagButton.flagged ? ZorvaneTheme.warningAccent : ZorvaneTheme.muted
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                        }
+                        onClicked: examState.toggleFlag()
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checkable: true
+                        Accessible.checked: flagged
+                        Accessible.name: "Flag for review"
+                    }
                 }
 
                 QuestionCard {
@@ -245,7 +297,7 @@ Page {
                     Layout.preferredHeight: 52
                     Layout.preferredWidth: 200
                     busy: examState.submitting
-                    onClicked: examState.isLastQuestion ? examState.finish() : examState.next()
+                    onClicked: examState.isLastQuestion ? examState.reviewBeforeSubmitting() : examState.next()
                 }
             }
         }
@@ -291,10 +343,12 @@ Page {
                         anchors.margins: 6
                         objectName: "paletteCell" + index
                         radius: 12
+                        // Answered cells are filled, unanswered ones only outlined,
+                        // so the two differ by more than colour.
                         color: modelData.answered ? ZorvaneTheme.success : ZorvaneTheme.neutralSurface
                         // The question on screen is ringed, whatever its state.
-                        border.width: modelData.current ? 3 : 0
-                        border.color: ZorvaneTheme.primary
+                        border.width: modelData.current ? 3 : (modelData.answered ? 0 : 1)
+                        border.color: modelData.current ? ZorvaneTheme.primary : ZorvaneTheme.outline
                         Label {
                             anchors.centerIn: parent
                             text: modelData.label
@@ -302,16 +356,71 @@ Page {
                             font.weight: Font.Bold
                             color: modelData.answered ? "white" : ZorvaneTheme.onNeutralSurface
                         }
+                        // A flag in the corner marks a question left for review.
+                        Label {
+                            objectName: "paletteFlag" + index
+                            visible: modelData.flagged
+                            anchors.top: parent.top
+                            anchors.right: parent.right
+                            anchors.margins: 3
+                            text: "flag"
+                            font.family: ZorvaneTheme.iconFontFamily
+                            font.pixelSize: 15
+                            color: modelData.answered ? "white" : ZorvaneTheme.warningAccent
+                        }
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: { paletteSheet.close(); examState.jumpTo(index) }
                         }
                         Accessible.role: Accessible.Button
-                        Accessible.name: "Question " + modelData.label + (modelData.answered ? ", answered" : "")
+                        Accessible.name: "Question " + modelData.label + (modelData.answered ? ", answered" : ", unanswered")
+                                         + (modelData.flagged ? ", flagged" : "")
                                          + (modelData.current ? ", current" : "")
                     }
                 }
+            }
+        }
+    }
+
+    Calculator {
+        id: calculator
+        onClosed: examState.calculatorOpen = false
+        onUnhandledKey: (event) => page.cbtKey(event)
+    }
+    Connections {
+        target: examState
+        function onCalculatorOpenChanged() {
+            if (examState.calculatorOpen)
+                calculator.open()
+            else
+                calculator.close()
+        }
+    }
+
+    component SummaryCount: Rectangle {
+        property string label
+        property int count
+        property color ink
+        Layout.fillWidth: true
+        implicitHeight: 58
+        radius: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + count
+        Column {
+            anchors.centerIn: parent
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: parent.parent.count
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: parent.parent.ink
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: parent.parent.label
+                font.pixelSize: 12
+                color: parent.parent.ink
             }
         }
     }
@@ -346,13 +455,108 @@ Page {
         onAcceptedAction: examState.finishTheory()
         onCancelledAction: examState.closeDialog()
     }
+    // Before submitting: the counts, every question a press away, and the
+    // warning about unanswered questions when there are any.
     ExamDialog {
-        id: confirmDialog
-        objectName: "confirmDialog"
-        title: "Submit now?"
-        text: "You have answered " + examState.answeredCount + " of " + examState.questionCount + " questions."
-        acceptText: "SUBMIT"
-        onAcceptedAction: { examState.closeDialog(); examState.finish() }
+        id: summaryDialog
+        objectName: "summaryDialog"
+        readonly property bool incomplete: examState.unansweredCount > 0
+        title: incomplete ? "Incomplete Exam" : "Submit now?"
+        cancelText: "Go back"
+        acceptText: "Submit"
+        destructive: incomplete
+        onAcceptedAction: examState.submitFromSummary()
         onCancelledAction: examState.closeDialog()
+        contentItem: ColumnLayout {
+            spacing: 14
+            Label {
+                objectName: "summaryText"
+                Layout.fillWidth: true
+                text: "You have answered " + examState.answeredCount + " of " + examState.questionCount + " questions."
+                      + (summaryDialog.incomplete ? " Unanswered questions will be marked wrong." : "")
+                wrapMode: Text.Wrap
+                color: ZorvaneTheme.onSurface
+                font.pixelSize: 15
+                lineHeight: 1.25
+            }
+            // Three fixed tiles rather than a repeater: the dialog's layout
+            // must not see its children rebuilt while it opens.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                SummaryCount {
+                    objectName: "summaryAnswered"
+                    label: "Answered"
+                    count: examState.answeredCount
+                    ink: ZorvaneTheme.onSuccessSurface
+                    color: ZorvaneTheme.successSurface
+                }
+                SummaryCount {
+                    objectName: "summaryUnanswered"
+                    label: "Unanswered"
+                    count: examState.unansweredCount
+                    ink: ZorvaneTheme.onNeutralSurface
+                    color: ZorvaneTheme.neutralSurface
+                }
+                SummaryCount {
+                    objectName: "summaryFlagged"
+                    label: "Flagged"
+                    count: examState.flaggedCount
+                    ink: ZorvaneTheme.onWarningSurface
+                    color: ZorvaneTheme.warningSurface
+                }
+            }
+            // Every question, as in the palette: a press goes to it.
+            GridView {
+                id: summaryGrid
+                objectName: "summaryGrid"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(Math.ceil(count / columns) * cellHeight, 220)
+                clip: true
+                readonly property int columns: 6
+                cellWidth: width / columns
+                cellHeight: 48
+                model: examState.palette
+                delegate: Item {
+                    required property var modelData
+                    required property int index
+                    width: summaryGrid.cellWidth
+                    height: summaryGrid.cellHeight
+                    Rectangle {
+                        objectName: "summaryCell" + index
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        radius: 10
+                        color: modelData.answered ? ZorvaneTheme.success : ZorvaneTheme.neutralSurface
+                        border.width: modelData.answered ? 0 : 1
+                        border.color: ZorvaneTheme.outline
+                        Label {
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            font.weight: Font.Bold
+                            color: modelData.answered ? "white" : ZorvaneTheme.onNeutralSurface
+                        }
+                        Label {
+                            visible: modelData.flagged
+                            anchors.top: parent.top
+                            anchors.right: parent.right
+                            anchors.margins: 2
+                            text: "flag"
+                            font.family: ZorvaneTheme.iconFontFamily
+                            font.pixelSize: 12
+                            color: modelData.answered ? "white" : ZorvaneTheme.warningAccent
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: { summaryDialog.close(); examState.jumpFromSummary(index) }
+                        }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Question " + modelData.label + (modelData.answered ? ", answered" : ", unanswered")
+                                         + (modelData.flagged ? ", flagged" : "")
+                    }
+                }
+            }
+        }
     }
 }

@@ -24,6 +24,8 @@ namespace {
 // How long the submission may wait on the service before the result is shown
 // and the outbox takes over.
 constexpr int kSubmitDeadlineMs = 20000;
+// Whether the student chose to keep the countdown out of sight.
+const QString kHideTimerKey = QStringLiteral("exam_hide_timer");
 
 } // namespace
 
@@ -32,6 +34,32 @@ ExamScreenState::ExamScreenState(QObject *parent) : QObject(parent)
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ExamScreenState::tick);
+    try {
+        m_timerHidden = Preferences::getBool(kHideTimerKey).value_or(false);
+    } catch (const std::exception &) {
+        // No store to read the choice from: the countdown shows, as by default.
+    }
+}
+
+void ExamScreenState::setCalculatorOpen(bool open)
+{
+    if (m_calculatorOpen == open)
+        return;
+    m_calculatorOpen = open;
+    emit calculatorOpenChanged();
+}
+
+void ExamScreenState::setTimerHidden(bool hidden)
+{
+    if (m_timerHidden == hidden)
+        return;
+    m_timerHidden = hidden;
+    try {
+        Preferences::setBool(kHideTimerKey, hidden);
+    } catch (const std::exception &) {
+        // The choice holds for this exam; the next one starts with the clock shown.
+    }
+    emit clockChanged();
 }
 
 ExamScreenState::~ExamScreenState()
@@ -260,10 +288,46 @@ QVariantList ExamScreenState::palette() const
     QVariantList cells;
     const bool theory = isTheoryPaper();
     for (int i = 0; i < questionCount(); ++i)
+    {
+        const std::optional<qint64> number = questionNumber(*question(i));
         cells << QVariantMap{{QStringLiteral("label"), i + 1},
                              {QStringLiteral("answered"), m_sheet.isAnswered(*question(i), theory)},
+                             {QStringLiteral("flagged"), number && m_sheet.flagged.count(*number) > 0},
                              {QStringLiteral("current"), i == m_currentIndex}};
+    }
     return cells;
+}
+
+bool ExamScreenState::currentFlagged() const
+{
+    const Json *q = question(m_currentIndex);
+    const std::optional<qint64> number = q ? questionNumber(*q) : std::nullopt;
+    return number && m_sheet.flagged.count(*number) > 0;
+}
+
+int ExamScreenState::flaggedCount() const
+{
+    // Only marks on questions of this paper: one saved against a question the
+    // paper no longer has is not counted.
+    int n = 0;
+    for (int i = 0; i < questionCount(); ++i)
+        if (const std::optional<qint64> number = questionNumber(*question(i)))
+            n += int(m_sheet.flagged.count(*number));
+    return n;
+}
+
+void ExamScreenState::toggleFlag()
+{
+    const Json *q = question(m_currentIndex);
+    if (!q || m_submitting)
+        return;
+    const std::optional<qint64> number = questionNumber(*q);
+    if (!number)
+        return;
+    if (!m_sheet.flagged.erase(*number))
+        m_sheet.flagged.insert(*number);
+    emit answersChanged();
+    persist();
 }
 
 int ExamScreenState::answeredCount() const
@@ -310,7 +374,7 @@ void ExamScreenState::persist()
     if (m_restoreBlocked && !restoreSaved())
         return;
     try {
-        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_sheet.objective, m_attemptId, m_sheet.theory});
+        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_sheet.objective, m_attemptId, m_sheet.theory, m_sheet.flagged});
         setSaveError(QString());
     } catch (const std::exception &e) {
         // The exam goes on in memory; the next answer or the next five seconds try again.
@@ -347,6 +411,7 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
         for (const auto &[key, text] : s.theoryAnswers)
             if (AnswerSheet::isBlank(m_sheet.theory.find(key)))
                 m_sheet.theory.set(key, text);
+        m_sheet.flagged.insert(s.flagged.begin(), s.flagged.end());
         if (!m_attemptId)
             m_attemptId = s.attemptId;
         if (s.remainingSeconds && *s.remainingSeconds < m_remainingSeconds) {
@@ -366,6 +431,7 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
         m_sheet.objective = s.answers;
         m_attemptId = s.attemptId;
         m_sheet.theory = s.theoryAnswers;
+        m_sheet.flagged = s.flagged;
     }
     emit currentChanged();
     emit headerChanged();
@@ -375,10 +441,10 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
 
 void ExamScreenState::start()
 {
-    startUp();
+    startTask();
 }
 
-QCoro::Task<void> ExamScreenState::startUp()
+QCoro::Task<void> ExamScreenState::startTask()
 {
     if (m_started || !m_paper.valid() || !hasQuestions())
         co_return;
@@ -558,6 +624,24 @@ void ExamScreenState::finish()
     submitExam();
 }
 
+void ExamScreenState::reviewBeforeSubmitting()
+{
+    if (m_submitting || !m_paper.valid() || !hasQuestions())
+        return;
+    setDialog(isTheoryPaper() ? FinishTheory : ReviewSummary);
+}
+
+void ExamScreenState::jumpFromSummary(int index)
+{
+    setDialog(NoDialog);
+    jumpTo(index);
+}
+
+void ExamScreenState::submitFromSummary()
+{
+    commitSubmission();
+}
+
 QCoro::Task<void> ExamScreenState::submitExam()
 {
     if (m_submitting || !m_paper.valid())
@@ -590,6 +674,7 @@ QCoro::Task<void> ExamScreenState::commitSubmission()
     if (m_submitting || !m_paper.valid())
         co_return;
     setDialog(NoDialog);
+    setCalculatorOpen(false);
     stopClock();
     m_submitting = true;
     emit dialogChanged();
@@ -749,7 +834,13 @@ bool ExamScreenState::handleKey(int key, bool textFieldFocused)
         previous();
         return true;
     case Qt::Key_S:
-        setDialog(ConfirmSubmit);
+        reviewBeforeSubmitting();
+        return true;
+    case Qt::Key_R:
+        toggleFlag();
+        return true;
+    case Qt::Key_K:
+        setCalculatorOpen(!m_calculatorOpen);
         return true;
     default:
         return false;

@@ -45,9 +45,19 @@ class ExamScreenState : public QObject
     Q_PROPERTY(int remainingSeconds READ remainingSeconds NOTIFY clockChanged)
     Q_PROPERTY(QString timerText READ timerText NOTIFY clockChanged)
     Q_PROPERTY(bool timerWarning READ timerWarning NOTIFY clockChanged)
+    // "Hide timer": the countdown stays out of sight until its last five
+    // minutes, for students whom a running clock unsettles. Kept for later exams.
+    Q_PROPERTY(bool timerHidden READ timerHidden WRITE setTimerHidden NOTIFY clockChanged)
+    Q_PROPERTY(bool timerShown READ timerShown NOTIFY clockChanged)
+    // The on-screen calculator floats over the exam while this is set.
+    Q_PROPERTY(bool calculatorOpen READ calculatorOpen WRITE setCalculatorOpen NOTIFY calculatorOpenChanged)
     Q_PROPERTY(bool running READ running NOTIFY clockChanged)
     Q_PROPERTY(QVariantList palette READ palette NOTIFY answersChanged)
     Q_PROPERTY(int answeredCount READ answeredCount NOTIFY answersChanged)
+    // The question on screen is marked for review; and how many are.
+    Q_PROPERTY(bool currentFlagged READ currentFlagged NOTIFY answersChanged)
+    Q_PROPERTY(int flaggedCount READ flaggedCount NOTIFY answersChanged)
+    Q_PROPERTY(int unansweredCount READ unansweredCount NOTIFY answersChanged)
     Q_PROPERTY(Dialog dialog READ dialog NOTIFY dialogChanged)
     Q_PROPERTY(QString exitText READ exitText NOTIFY paperChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY dialogChanged)
@@ -55,7 +65,9 @@ class ExamScreenState : public QObject
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
-    enum Dialog { NoDialog, ExitWarning, IncompleteExam, FinishTheory, ConfirmSubmit };
+    // ReviewSummary: what is answered, unanswered and flagged, with a way to
+    // any question, before an objective paper is submitted by FINISH or S.
+    enum Dialog { NoDialog, ExitWarning, IncompleteExam, FinishTheory, ReviewSummary };
     Q_ENUM(Dialog)
 
     explicit ExamScreenState(QObject *parent = nullptr);
@@ -93,10 +105,19 @@ public:
     int remainingSeconds() const { return int(m_remainingSeconds); }
     QString timerText() const { return clockText(m_remainingSeconds); }
     bool timerWarning() const { return m_remainingSeconds < 300; }
+    bool timerHidden() const { return m_timerHidden; }
+    void setTimerHidden(bool hidden);
+    bool timerShown() const { return !m_timerHidden || timerWarning(); }
+    bool calculatorOpen() const { return m_calculatorOpen; }
+    void setCalculatorOpen(bool open);
     qint64 timeSpentSeconds() const;
     bool running() const { return m_timer.isActive(); }
     QVariantList palette() const;
     int answeredCount() const;
+    bool currentFlagged() const;
+    int flaggedCount() const;
+    int unansweredCount() const { return questionCount() - answeredCount(); }
+    const std::set<qint64> &flagged() const { return m_sheet.flagged; }
     Dialog dialog() const { return m_dialog; }
     QString exitText() const;
     bool submitting() const { return m_submitting; }
@@ -124,7 +145,7 @@ public:
 
     // Restore, start the attempt, then run the countdown. The view calls it once.
     Q_INVOKABLE void start();
-    QCoro::Task<void> startUp();
+    QCoro::Task<void> startTask();
     // The countdown's step, public so tests drive time themselves.
     Q_INVOKABLE void tick();
     void setTimerEnabled(bool enabled) { m_timerEnabled = enabled; }
@@ -135,8 +156,17 @@ public:
     Q_INVOKABLE void jumpTo(int index);
     Q_INVOKABLE void setTheoryAnswer(const QString &key, const QString &text);
     Q_INVOKABLE QString theoryAnswer(const QString &key) const;
+    // Marks the question on screen for review, or takes the mark off.
+    Q_INVOKABLE void toggleFlag();
 
-    Q_INVOKABLE void finish(); // "FINISH" and time up
+    Q_INVOKABLE void finish(); // time up
+    // "FINISH" and S: the review summary on an objective paper, the theory
+    // paper's own dialog on a theory one.
+    Q_INVOKABLE void reviewBeforeSubmitting();
+    // From the summary: to a question to look at again, or submit as it stands
+    // (the summary has said what unanswered questions count for).
+    Q_INVOKABLE void jumpFromSummary(int index);
+    Q_INVOKABLE void submitFromSummary();
     QCoro::Task<void> submitExam();
     Q_INVOKABLE void submitAnyway();
     QCoro::Task<void> finalizeSubmission();
@@ -146,7 +176,8 @@ public:
     QCoro::Task<void> showExitWarning();
     Q_INVOKABLE void quit();
 
-    // CBT keys: A-E choose, N/Right next, P/Left previous, S asks to submit.
+    // CBT keys: A-E choose, N/Right next, P/Left previous, S shows the summary,
+    // R flags the question for review, K opens or closes the calculator.
     // Nothing happens while a text field has focus. Gives whether it acted.
     Q_INVOKABLE bool handleKey(int key, bool textFieldFocused);
 
@@ -162,6 +193,7 @@ signals:
     void dialogChanged();
     void saveErrorChanged();
     void shownOptionKeysChanged();
+    void calculatorOpenChanged();
     // With embedded set, the view's holder takes this instead of navigation.
     void quitRequested(const QString &examBody);
 
@@ -209,6 +241,8 @@ private:
     int m_currentIndex = 0;
     QTimer m_timer;
     bool m_timerEnabled = true;
+    bool m_timerHidden = false;
+    bool m_calculatorOpen = false;
     bool m_started = false;
     bool m_submitting = false;
     bool m_shown = true;
