@@ -61,6 +61,16 @@ private slots:
         QVERIFY(Preferences::getString("exam_state_7_practice_12").value_or("").endsWith(R"("theoryAnswers":{},"flagged":[2,5]})"));
         QCOMPARE(ExamStateStore::restore(scope)->flagged, (std::set<qint64>{2, 5}));
 
+        // So do the seconds per question; a time that is not a positive whole
+        // number of seconds (edited, or from a faulty version) is dropped.
+        ExamStateStore::save(scope, SavedExam{1, 60, answers, 881, {}, {}, {{1, 40}, {3, 7}}});
+        QVERIFY(Preferences::getString("exam_state_7_practice_12").value_or("").endsWith(R"("theoryAnswers":{},"secondsSpent":{"1":40,"3":7}})"));
+        QCOMPARE(ExamStateStore::restore(scope)->secondsSpent, (std::map<qint64, qint64>{{1, 40}, {3, 7}}));
+        const std::optional<SavedExam> odd = ExamStateStore::decode(
+            R"({"currentIndex":0,"secondsSpent":{"1":12,"2":-4,"x":9,"4":"many","5":0,"6":3.5}})");
+        QVERIFY(odd);
+        QCOMPARE(odd->secondsSpent, (std::map<qint64, qint64>{{1, 12}}));
+
         ExamStateStore::clear(scope);
         QVERIFY(!ExamStateStore::restore(scope));
         ExamStateStore::clear(scope); // a missing entry is no error

@@ -1,5 +1,6 @@
 #include "core/models/paper.h"
 #include "core/models/paper_ref.h"
+#include "core/models/view_values.h"
 #include "core/navigation/navigator.h"
 #include "core/services/exam_state_store.h"
 #include "core/services/preferences.h"
@@ -205,6 +206,45 @@ private slots:
         again.jumpTo(1);
         QVERIFY(again.currentFlagged());
         QCOMPARE(again.answeredCount(), 1);
+    }
+
+    // Every second the clock loses goes to the question on screen. The times
+    // are saved with the exam, come back with it, go on counting, and reach
+    // the result with the answers.
+    void timePerQuestion()
+    {
+        using Seconds = std::map<qint64, qint64>;
+        m_server->onJson("POST", "/api/attempts/881/submit", 200, "{}");
+        {
+            ExamScreenState s;
+            s.setTimerEnabled(false);
+            s.setPaper(objectivePaper(3));
+            test::await(s.startTask());
+            for (int i = 0; i < 3; ++i)
+                s.tick();
+            s.next();
+            for (int i = 0; i < 5; ++i)
+                s.tick();
+            s.jumpTo(0);
+            for (int i = 0; i < 2; ++i)
+                s.tick();
+            QCOMPARE(s.secondsSpent(), (Seconds{{1, 5}, {2, 5}}));
+            s.choose("A"); // an answer saves the exam at once
+            QCOMPARE(savedExam(12)->secondsSpent, (Seconds{{1, 5}, {2, 5}}));
+        }
+        ExamScreenState again;
+        again.setTimerEnabled(false);
+        again.setPaper(objectivePaper(3));
+        test::await(again.startTask());
+        QCOMPARE(again.secondsSpent(), (Seconds{{1, 5}, {2, 5}}));
+        again.jumpTo(2);
+        for (int i = 0; i < 4; ++i)
+            again.tick();
+        QCOMPARE(again.secondsSpent(), (Seconds{{1, 5}, {2, 5}, {3, 4}}));
+        test::await(again.finalizeSubmission()); // as "Submit" in the summary does
+        const Navigator::Entry &result = Navigator::instance()->entries().back();
+        QCOMPARE(result.route, QString("examResult"));
+        QCOMPARE(view::secondsFrom(result.args.value("questionSeconds")), (Seconds{{1, 5}, {2, 5}, {3, 4}}));
     }
 
     void restoredIndexOutsideThePaperIsBroughtIntoRange()

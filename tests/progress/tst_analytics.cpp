@@ -180,6 +180,40 @@ private slots:
         QCOMPARE(state.series().back(), 25.0);
     }
 
+    // Time per question by subject: each timed sitting weighs the same,
+    // untimed or malformed ones stay out, and the bars share one scale.
+    void paceBySubject()
+    {
+        const auto timed = [](const std::string &subject, const std::string &ts, const Json &perQuestion, const Json &pace) {
+            Json e = entry(50, ts, Json::object(), subject);
+            e["seconds_per_question"] = perQuestion;
+            e["pace_seconds"] = pace;
+            return e;
+        };
+        AttemptHistoryStore::add(timed("Physics", "2026-03-01T10:00:00", 30, 45), 42);
+        AttemptHistoryStore::add(timed("Physics", "2026-03-02T10:00:00", 60, 45), 42);
+        AttemptHistoryStore::add(timed("Chemistry", "2026-03-03T10:00:00", 20.5, 40.5), 42);
+        AttemptHistoryStore::add(entry(70, "2026-03-04T10:00:00", Json::object(), "Biology"), 42); // kept no times
+        AttemptHistoryStore::add(timed("Biology", "2026-03-05T10:00:00", "fast", 40), 42);
+        AttemptHistoryStore::add(timed("Biology", "2026-03-06T10:00:00", 30, 0), 42);
+        AnalyticsScreenState state;
+        state.start();
+        QTRY_VERIFY(!state.loading());
+        const QVariantList rows = state.subjectPace();
+        QCOMPARE(rows.size(), 2);
+        const QVariantMap chemistry = rows.at(0).toMap(), physics = rows.at(1).toMap(); // newest first
+        QCOMPARE(chemistry.value("subject").toString(), QString("Chemistry"));
+        QCOMPARE(physics.value("seconds").toDouble(), 45.0);
+        QCOMPARE(physics.value("pace").toDouble(), 45.0);
+        QCOMPARE(physics.value("over").toBool(), false);
+        QCOMPARE(physics.value("secondsText").toString(), QString("45s"));
+        QCOMPARE(chemistry.value("seconds").toDouble(), 20.5);
+        QCOMPARE(chemistry.value("paceText").toString(), QString("41s"));
+        // The longest bar or mark fills the width.
+        QCOMPARE(physics.value("fraction").toDouble(), 1.0);
+        QCOMPARE(chemistry.value("paceFraction").toDouble(), 40.5 / 45);
+    }
+
     void entriesWithoutNumericPercentStayOutOfFigures()
     {
         AttemptHistoryStore::add(entry(40, "2026-03-01T10:00:00"), 42);

@@ -232,6 +232,32 @@ private slots:
         QVERIFY(!json::readText(e, "sitting_id", "").empty());
     }
 
+    // The time a sitting spent per question: the slowest three (ties in
+    // question order), the average against the paper's pace, and the figures
+    // the history entry keeps for Analytics. A sitting without times shows
+    // and keeps none.
+    void timePerQuestion()
+    {
+        ExamResultScreenState s;
+        s.setPaper(test::paperRef(test::objectiveQuestions(4), {.minutes = 2}));
+        s.setAnswers(answersOf(4, 2));
+        QVERIFY(s.slowestQuestions().isEmpty());
+        QVERIFY(s.paceLine().isEmpty());
+        QVERIFY(!s.historyEntry().contains("question_seconds"));
+
+        s.setQuestionSeconds({QVariantList{1, 30}, QVariantList{2, 95}, QVariantList{3, 30}, QVariantList{4, 20},
+                              QVariantList{5, "x"}});
+        QStringList slowest;
+        for (const QVariant &q : s.slowestQuestions())
+            slowest << q.toMap().value("label").toString() + " " + q.toMap().value("time").toString();
+        QCOMPARE(slowest, (QStringList{"Question 2 1:35", "Question 1 30s", "Question 3 30s"}));
+        QCOMPARE(s.paceLine(), QString("44s per question on average; the paper allows 30s."));
+        const Json e = s.historyEntry();
+        QCOMPARE(e["question_seconds"].dump(), std::string(R"({"1":30,"2":95,"3":30,"4":20})"));
+        QCOMPARE(e["seconds_per_question"].get<double>(), 43.8);
+        QCOMPARE(e["pace_seconds"].get<double>(), 30.0);
+    }
+
     // A result re-opened for a sitting already on record (the mock report's
     // subject cards) leaves its entry alone: no copy, no new time, the mock
     // group kept.

@@ -111,6 +111,7 @@ private slots:
             exam->choose(answer == "A" ? "B" : "A");
             exam->next();
         }
+        QTest::qWait(2200); // the third question holds the student longest
         exam->finish();
         QTRY_COMPARE(exam->dialog(), ExamScreenState::IncompleteExam);
         exam->submitAnyway();
@@ -120,6 +121,11 @@ private slots:
         QCOMPARE(result->badgeWord(), QString("RECHARGING"));
         QVERIFY(result->topicTiles().size() >= 3);
         QCOMPARE(result->weakestTopic(), QString("Number Bases"));
+        QTRY_VERIFY(findItem(w->contentItem(), "timeCard") && findItem(w->contentItem(), "timeCard")->isVisible());
+        const QVariantMap slowest = result->slowestQuestions().value(0).toMap();
+        const qint64 third = *json::intOf(paper->questions[2]["number"]);
+        QCOMPARE(slowest.value("label").toString(), QString("Question %1").arg(third));
+        QVERIFY(slowest.value("seconds").toLongLong() >= 2);
         shoot(w, "result-low");
 
         // The review, by keys, and an explanation with TeX.
@@ -169,6 +175,14 @@ private slots:
         QCOMPARE(reviewState->reviewIndex(), 1);
         shoot(w, "review", false);
         shoot(w, "review-card-whole");
+        // The time the third question was on screen, under its answers.
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(reviewState->reviewIndex(), 2);
+        QTRY_VERIFY(findItem(review, "timeSpentRow")->isVisible());
+        QCOMPARE(findItem(findItem(review, "timeSpentRow"), "answerValue")->property("text").toString(),
+                 slowest.value("time").toString());
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(reviewState->reviewIndex(), 1);
 
         // Revision of the question's topic: a fresh timed exam of its questions.
         reviewState->practiceTopic();

@@ -108,10 +108,13 @@ private slots:
         ExamReviewScreenState s;
         s.setPaper(paperWith(Json::array({q(1, "A"), q(2, "B"), q(3, "C", {{"topic", "Optics"}})})));
         s.setAnswers(QVariantList{QVariant(QVariantList{2, "B"})});
+        s.setQuestionSeconds(QVariantList{QVariant(QVariantList{2, 75}), QVariant(QVariantList{3, 9})});
+        QVERIFY(s.timeText().isEmpty()); // question 1 was never on screen
         QVERIFY(!s.handleKey(Qt::Key_Left)); // nothing before the first
         QVERIFY(s.handleKey(Qt::Key_Right));
         QCOMPARE(s.title(), QString("Review (2/3)"));
         QVERIFY(s.isCorrect());
+        QCOMPARE(s.timeText(), QString("1:15"));
         s.next();
         QVERIFY(s.isLast());
         QVERIFY(!s.handleKey(Qt::Key_Right)); // → never closes the review

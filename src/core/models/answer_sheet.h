@@ -4,6 +4,7 @@
 #include "core/models/answers.h"
 
 #include <QStringList>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct AnswerSheet
     // Question numbers the student marked to look at again before submitting.
     // A mark is no answer: a flagged question may be answered or not.
     std::set<qint64> flagged;
+    // Seconds each question (by number) was on screen while the clock ran.
+    std::map<qint64, qint64> secondsSpent;
 
     // No text, or only white space.
     static bool isBlank(const QString *text) { return !text || text->trimmed().isEmpty(); }

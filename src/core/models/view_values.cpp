@@ -35,6 +35,27 @@ QVariantList answersTo(const AnswerMap &answers)
     return out;
 }
 
+std::map<qint64, qint64> secondsFrom(const QVariant &pairs)
+{
+    std::map<qint64, qint64> map;
+    eachPair(pairs, [&](const QVariant &k, const QVariant &v) {
+        bool numberOk = false, secondsOk = false;
+        const qint64 number = k.toLongLong(&numberOk);
+        const qint64 seconds = v.toLongLong(&secondsOk);
+        if (numberOk && secondsOk && seconds > 0)
+            map[number] = seconds;
+    });
+    return map;
+}
+
+QVariantList secondsTo(const std::map<qint64, qint64> &seconds)
+{
+    QVariantList out;
+    for (const auto &[number, s] : seconds)
+        out << QVariant(QVariantList{number, s});
+    return out;
+}
+
 TheoryAnswerMap theoryAnswersFrom(const QVariant &pairs)
 {
     TheoryAnswerMap map;

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <map>
 
 namespace zorvane::view {
 
@@ -15,5 +16,8 @@ QVariantList answersTo(const AnswerMap &answers);
 TheoryAnswerMap theoryAnswersFrom(const QVariant &pairs);
 TopicScoreMap topicScoresFrom(const QVariant &pairs);
 QVariantList topicScoresTo(const TopicScoreMap &scores);
+// Seconds per question number, as [number, seconds] pairs.
+std::map<qint64, qint64> secondsFrom(const QVariant &pairs);
+QVariantList secondsTo(const std::map<qint64, qint64> &seconds);
 
 } // namespace zorvane::view

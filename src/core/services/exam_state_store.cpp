@@ -52,6 +52,12 @@ QByteArray ExamStateStore::encode(const SavedExam &exam)
             flagged.push_back(number);
         state["flagged"] = std::move(flagged);
     }
+    if (!exam.secondsSpent.empty()) {
+        Json seconds = Json::object();
+        for (const auto &[number, s] : exam.secondsSpent)
+            seconds[std::to_string(number)] = s;
+        state["secondsSpent"] = std::move(seconds);
+    }
     return QByteArray::fromStdString(state.dump());
 }
 
@@ -89,6 +95,15 @@ std::optional<SavedExam> ExamStateStore::decode(const QString &text)
         for (const Json &number : flagged)
             if (auto n = json::intOf(number))
                 exam.flagged.insert(*n);
+    // Saved before time was kept per question: none was.
+    const Json &seconds = json::at(s, "secondsSpent");
+    if (seconds.is_object())
+        for (auto it = seconds.begin(); it != seconds.end(); ++it) {
+            const std::optional<qint64> number = json::parseInt(it.key());
+            const std::optional<qint64> spent = json::intOf(it.value());
+            if (number && spent && *spent > 0)
+                exam.secondsSpent[*number] = *spent;
+        }
     return exam;
 }
 

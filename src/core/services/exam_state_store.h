@@ -35,6 +35,7 @@ struct SavedExam
     std::optional<qint64> attemptId;
     TheoryAnswerMap theoryAnswers;
     std::set<qint64> flagged; // question numbers marked for review
+    std::map<qint64, qint64> secondsSpent; // by question number
 };
 
 // The exam in progress of each student, sitting kind and paper, so that an exam

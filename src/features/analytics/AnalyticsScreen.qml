@@ -210,6 +210,91 @@ Page {
                     }
                 }
 
+                SectionHeading { text: "Time per Question"; visible: screenState.subjectPace.length > 0 }
+                Rectangle {
+                    objectName: "paceCard"
+                    visible: screenState.subjectPace.length > 0
+                    width: parent.width
+                    height: paceColumn.height + 32
+                    radius: 16
+                    color: ZorvaneTheme.card
+                    border.color: ZorvaneTheme.outline
+                    Column {
+                        id: paceColumn
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        Label {
+                            width: parent.width
+                            text: "Your average against the pace that just finishes each paper (the line)."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 13
+                            color: ZorvaneTheme.muted
+                        }
+                        Repeater {
+                            model: screenState.subjectPace
+                            Column {
+                                required property var modelData
+                                required property int index
+                                objectName: "paceRow" + index
+                                width: paceColumn.width
+                                spacing: 4
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.subject + ": " + modelData.secondsText
+                                                 + " per question, pace " + modelData.paceText
+                                Item {
+                                    width: parent.width
+                                    height: paceSubject.height
+                                    Label {
+                                        id: paceSubject
+                                        width: parent.width - paceFigures.width - 8
+                                        text: modelData.subject
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        font.weight: Font.DemiBold
+                                        color: ZorvaneTheme.onSurface
+                                    }
+                                    Label {
+                                        id: paceFigures
+                                        objectName: "paceFigures"
+                                        anchors.right: parent.right
+                                        text: modelData.secondsText + " / " + modelData.paceText
+                                        textFormat: Text.PlainText
+                                        font.weight: Font.Bold
+                                        color: modelData.over ? ZorvaneTheme.dangerInk : ZorvaneTheme.onSurface
+                                    }
+                                }
+                                Item {
+                                    width: parent.width
+                                    height: 12
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 6
+                                        color: ZorvaneTheme.surfaceVariant
+                                    }
+                                    Rectangle {
+                                        width: Math.max(radius * 2, parent.width * modelData.fraction)
+                                        height: parent.height
+                                        radius: 6
+                                        color: modelData.over ? ZorvaneTheme.warningAccent : ZorvaneTheme.brandViolet
+                                    }
+                                    Rectangle {
+                                        objectName: "paceMark"
+                                        x: Math.min(parent.width - width, parent.width * modelData.paceFraction)
+                                        y: -3
+                                        width: 3
+                                        height: parent.height + 6
+                                        radius: 1.5
+                                        color: ZorvaneTheme.onSurface
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
                 SectionHeading { text: "Recent Battles" }
                 Column {
                     objectName: "recentList"

@@ -1,6 +1,7 @@
 #include "analytics_screen_state.h"
 
 #include "core/json/ordered_map.h"
+#include "core/logic/question_times.h"
 #include "core/models/percent.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
@@ -215,6 +216,28 @@ QCoro::Task<void> AnalyticsScreenState::clearHistoryTask()
     co_await refreshTask();
 }
 
+std::vector<AnalyticsScreenState::SubjectPace> AnalyticsScreenState::paceBySubject(const std::vector<Json> &sorted)
+{
+    std::vector<SubjectPace> out;
+    for (const Json &entry : sorted) {
+        const Json &seconds = json::at(entry, "seconds_per_question");
+        const Json &pace = json::at(entry, "pace_seconds");
+        if (!seconds.is_number() || !pace.is_number() || seconds.get<double>() <= 0 || pace.get<double>() <= 0)
+            continue;
+        const QString subject = QString::fromStdString(json::readText(entry, "subject", ""));
+        if (subject.isEmpty())
+            continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const SubjectPace &p) { return p.subject == subject; });
+        if (it == out.end())
+            it = out.insert(out.end(), SubjectPace{subject});
+        // Running means, so each sitting weighs the same.
+        ++it->sittings;
+        it->seconds += (seconds.get<double>() - it->seconds) / it->sittings;
+        it->pace += (pace.get<double>() - it->pace) / it->sittings;
+    }
+    return out;
+}
+
 void AnalyticsScreenState::show(std::vector<Json> entries)
 {
     m_entries = sortedByTs(std::move(entries));
@@ -224,6 +247,20 @@ void AnalyticsScreenState::show(std::vector<Json> entries)
     m_recent.clear();
     for (size_t i = 0; i < m_entries.size() && i < size_t(kRecentCount); ++i)
         m_recent << tileOf(m_entries[i]);
+    m_subjectPace.clear();
+    const std::vector<SubjectPace> paces = paceBySubject(m_entries);
+    double widest = 0;
+    for (const SubjectPace &p : paces)
+        widest = std::max({widest, p.seconds, p.pace});
+    for (const SubjectPace &p : paces)
+        m_subjectPace << QVariantMap{{QStringLiteral("subject"), p.subject},
+                                     {QStringLiteral("seconds"), p.seconds},
+                                     {QStringLiteral("pace"), p.pace},
+                                     {QStringLiteral("secondsText"), question_times::durationText(std::llround(p.seconds))},
+                                     {QStringLiteral("paceText"), question_times::durationText(std::llround(p.pace))},
+                                     {QStringLiteral("fraction"), widest > 0 ? p.seconds / widest : 0},
+                                     {QStringLiteral("paceFraction"), widest > 0 ? p.pace / widest : 0},
+                                     {QStringLiteral("over"), p.seconds > p.pace}};
     m_loading = false;
     emit changed();
 }

@@ -27,6 +27,9 @@ class AnalyticsScreenState : public QObject
     Q_PROPERTY(QVariantList series READ seriesForView NOTIFY changed)
     Q_PROPERTY(QString weakestTopic READ weakestTopic NOTIFY changed)
     Q_PROPERTY(QVariantList recent READ recent NOTIFY changed)
+    // Per subject, the average seconds per question against the papers' own
+    // pace: {subject, seconds, pace, secondsText, paceText, fraction, paceFraction, over}.
+    Q_PROPERTY(QVariantList subjectPace READ subjectPace NOTIFY changed)
 
 public:
     static constexpr int kRecentCount = 10;
@@ -43,6 +46,7 @@ public:
     const std::vector<double> &series() const { return m_series; }
     QString weakestTopic() const { return m_weakestTopic; }
     QVariantList recent() const { return m_recent; }
+    QVariantList subjectPace() const { return m_subjectPace; }
     const std::vector<Json> &entries() const { return m_entries; }
 
     // The first load, once; the shell creates the tab when it opens.
@@ -65,6 +69,16 @@ public:
     // One "Recent Battles" tile: badge text and colour, title, subtitle.
     static QVariantMap tileOf(const Json &entry);
 
+    struct SubjectPace
+    {
+        QString subject;
+        double seconds = 0; // mean over the subject's timed sittings
+        double pace = 0;    // mean of those sittings' allowance per question
+        int sittings = 0;
+    };
+    // Subjects in order of first appearance; sittings that kept no times are left out.
+    static std::vector<SubjectPace> paceBySubject(const std::vector<Json> &sorted);
+
 signals:
     void changed();
 
@@ -79,6 +93,7 @@ private:
     std::vector<double> m_series;
     QString m_weakestTopic;
     QVariantList m_recent;
+    QVariantList m_subjectPace;
 };
 
 } // namespace zorvane

@@ -179,7 +179,7 @@ Page {
                 Repeater {
                     model: ["Read each question carefully before choosing an answer.",
                             "Use the palette icon to jump to any question quickly.",
-                            "Keys: A to E choose an option, N or → the next question, P or ← the previous one, S submits.",
+                            "Keys: A to E choose an option, N or → the next question, P or ← the previous one, R flags the question for review, K opens the calculator, S shows the summary before you submit.",
                             "Your progress auto-saves every few seconds.",
                             screenState.modeLine]
                     RowLayout {

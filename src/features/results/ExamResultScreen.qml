@@ -13,6 +13,7 @@ Page {
     property var answers: []
     property var attemptId
     property string sittingId
+    property var questionSeconds: []
     // Given with theory hand-offs only; unused here.
     property var theoryAnswers
     readonly property alias resultState: resultState
@@ -25,6 +26,7 @@ Page {
         answers: page.answers
         attemptId: page.attemptId === undefined ? null : page.attemptId
         sittingId: page.sittingId
+        questionSeconds: page.questionSeconds
     }
     property bool built: false
     Component.onCompleted: { built = true; resultState.open(); resultState.drawn() }
@@ -151,6 +153,73 @@ Page {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
                                 color: ZorvaneTheme.muted
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Where the time went: the pace against the paper's, and the
+            // questions that held the student longest.
+            Rectangle {
+                objectName: "timeCard"
+                visible: resultState.slowestQuestions.length > 0
+                Layout.fillWidth: true
+                implicitHeight: timeColumn.implicitHeight + 28
+                radius: 16
+                color: ZorvaneTheme.card
+                border.color: ZorvaneTheme.outline
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "Time per question. " + resultState.paceLine
+                ColumnLayout {
+                    id: timeColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 14
+                    spacing: 8
+                    Label {
+                        text: "SLOWEST QUESTIONS"
+                        color: ZorvaneTheme.muted
+                        font.pixelSize: 12
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1.5
+                    }
+                    Label {
+                        objectName: "paceLine"
+                        Layout.fillWidth: true
+                        text: resultState.paceLine
+                        textFormat: Text.PlainText
+                        color: ZorvaneTheme.onSurface
+                        wrapMode: Text.Wrap
+                    }
+                    Repeater {
+                        model: resultState.slowestQuestions
+                        delegate: RowLayout {
+                            required property var modelData
+                            required property int index
+                            objectName: "slowQuestion" + index
+                            Layout.fillWidth: true
+                            spacing: 10
+                            Label {
+                                text: "timer"
+                                font.family: ZorvaneTheme.iconFontFamily
+                                font.pixelSize: 18
+                                color: ZorvaneTheme.warningAccent
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                color: ZorvaneTheme.onSurface
+                                font.weight: Font.DemiBold
+                            }
+                            Label {
+                                objectName: "slowQuestionTime"
+                                text: modelData.time
+                                textFormat: Text.PlainText
+                                color: ZorvaneTheme.onSurface
+                                font.weight: Font.Bold
                             }
                         }
                     }

@@ -11,6 +11,7 @@ Page {
     objectName: "examReviewScreen"
     property var paper
     property var answers: []
+    property var questionSeconds: []
     readonly property alias reviewState: reviewState
     readonly property alias explanationSheet: sheet
     background: Rectangle { color: ZorvaneTheme.pageBackground }
@@ -21,6 +22,7 @@ Page {
         id: reviewState
         paper: page.paper
         answers: page.answers
+        questionSeconds: page.questionSeconds
     }
     Component.onCompleted: reviewState.start()
 
@@ -114,6 +116,13 @@ Page {
                     label: "Correct Answer"
                     value: reviewState.correctAnswerText
                     bordered: true
+                }
+                AnswerRow {
+                    objectName: "timeSpentRow"
+                    visible: reviewState.timeText !== ""
+                    label: "Time on Question"
+                    value: reviewState.timeText
+                    bordered: false
                 }
 
                 BrandButton {

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
+#include "core/logic/question_times.h"
 #include "core/session/app_session.h"
 #include "core/models/view_values.h"
 #include "core/theme/zorvane_theme.h"
@@ -13,6 +14,7 @@
 #include <QColor>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 namespace zorvane {
 
@@ -38,6 +40,39 @@ void ExamResultScreenState::setAnswers(const QVariantList &answers)
     m_answersView = answers;
     m_answers = view::answersFrom(answers);
     recompute();
+}
+
+QVariantList ExamResultScreenState::questionSecondsView() const
+{
+    return view::secondsTo(m_questionSeconds);
+}
+
+void ExamResultScreenState::setQuestionSeconds(const QVariantList &pairs)
+{
+    m_questionSeconds = view::secondsFrom(pairs);
+    emit changed();
+}
+
+QVariantList ExamResultScreenState::slowestQuestions() const
+{
+    QVariantList out;
+    for (const question_times::Slow &q : question_times::slowest(m_questionSeconds, 3))
+        out << QVariantMap{{QStringLiteral("label"), QStringLiteral("Question %1").arg(q.number)},
+                           {QStringLiteral("time"), question_times::durationText(q.seconds)},
+                           {QStringLiteral("seconds"), q.seconds}};
+    return out;
+}
+
+QString ExamResultScreenState::paceLine() const
+{
+    const Paper *paper = m_paper.paper().get();
+    if (!paper || m_questionSeconds.empty() || paper->questions.empty())
+        return {};
+    const int n = int(paper->questions.size());
+    const qint64 spent = std::llround(question_times::perQuestion(m_questionSeconds, n));
+    const qint64 pace = std::llround(question_times::pace(paper->durationMinutes * 60, n));
+    return QStringLiteral("%1 per question on average; the paper allows %2.")
+        .arg(question_times::durationText(spent), question_times::durationText(pace));
 }
 
 void ExamResultScreenState::setAttemptId(const QVariant &id)
@@ -184,7 +219,10 @@ void ExamResultScreenState::drawn()
 
 Json ExamResultScreenState::historyEntry() const
 {
-    return historyEntryOf(m_paper.paper().get(), m_percent, m_attemptId, m_topicScores, m_sittingId);
+    Json entry = historyEntryOf(m_paper.paper().get(), m_percent, m_attemptId, m_topicScores, m_sittingId);
+    if (const Paper *paper = m_paper.paper().get())
+        question_times::addTo(entry, m_questionSeconds, int(paper->questions.size()), paper->durationMinutes * 60);
+    return entry;
 }
 
 QCoro::Task<void> ExamResultScreenState::recordAttempt()
@@ -228,7 +266,9 @@ QCoro::Task<void> ExamResultScreenState::recordAttempt()
 void ExamResultScreenState::openReview() const
 {
     Navigator::instance()->push(routes::examReview,
-                                {{QStringLiteral("paper"), QVariant::fromValue(m_paper)}, {QStringLiteral("answers"), m_answersView}});
+                                {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
+                                 {QStringLiteral("answers"), m_answersView},
+                                 {QStringLiteral("questionSeconds"), questionSecondsView()}});
 }
 
 void ExamResultScreenState::openStudyPlan() const

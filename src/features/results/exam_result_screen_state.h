@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <map>
 #include <optional>
 
 namespace zorvane {
@@ -28,6 +29,11 @@ class ExamResultScreenState : public QObject
     // The sitting this result belongs to, when whoever opened the screen has
     // already recorded it (the mock report); empty for a fresh sitting.
     Q_PROPERTY(QString sittingId READ sittingId WRITE setSittingId NOTIFY changed)
+    // Seconds on screen per question number, as [number, seconds] pairs.
+    Q_PROPERTY(QVariantList questionSeconds READ questionSecondsView WRITE setQuestionSeconds NOTIFY changed)
+    // The three questions that took longest: {label, time, seconds}.
+    Q_PROPERTY(QVariantList slowestQuestions READ slowestQuestions NOTIFY changed)
+    Q_PROPERTY(QString paceLine READ paceLine NOTIFY changed)
     Q_PROPERTY(int correct READ correct NOTIFY changed)
     Q_PROPERTY(int total READ total NOTIFY changed)
     Q_PROPERTY(double percent READ percent NOTIFY changed)
@@ -61,6 +67,11 @@ public:
     void setAttemptId(std::optional<qint64> id) { m_attemptId = id; emit changed(); }
     QString sittingId() const { return m_sittingId; }
     void setSittingId(const QString &id) { m_sittingId = id; emit changed(); }
+    QVariantList questionSecondsView() const;
+    void setQuestionSeconds(const QVariantList &pairs);
+    const std::map<qint64, qint64> &questionSeconds() const { return m_questionSeconds; }
+    QVariantList slowestQuestions() const;
+    QString paceLine() const;
 
     int correct() const { return m_correct; }
     int total() const { return m_total; }
@@ -113,6 +124,7 @@ private:
     AnswerMap m_answers;
     std::optional<qint64> m_attemptId;
     QString m_sittingId;
+    std::map<qint64, qint64> m_questionSeconds;
     int m_correct = 0;
     int m_total = 0;
     double m_percent = 0;

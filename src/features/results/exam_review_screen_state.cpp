@@ -9,6 +9,7 @@
 #include "core/json/json_variant.h"
 #include "core/services/paper_asset_store.h"
 #include "core/models/view_values.h"
+#include "core/logic/question_times.h"
 
 #include <QPointer>
 
@@ -26,6 +27,24 @@ void ExamReviewScreenState::setAnswers(const QVariantList &answers)
     m_answersView = answers;
     m_answers = view::answersFrom(answers);
     emit changed();
+}
+
+QVariantList ExamReviewScreenState::questionSeconds() const
+{
+    return view::secondsTo(m_seconds);
+}
+
+void ExamReviewScreenState::setQuestionSeconds(const QVariantList &pairs)
+{
+    m_seconds = view::secondsFrom(pairs);
+    emit changed();
+}
+
+QString ExamReviewScreenState::timeText() const
+{
+    // Keyed as the sitting keyed its answers: by the number the exam showed.
+    const auto it = m_seconds.find(number());
+    return it == m_seconds.end() ? QString() : question_times::durationText(it->second);
 }
 
 int ExamReviewScreenState::questionCount() const

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <map>
 
 namespace zorvane {
 
@@ -18,6 +19,10 @@ class ExamReviewScreenState : public QObject
     QML_ELEMENT
     Q_PROPERTY(zorvane::PaperRef paper READ paper WRITE setPaper NOTIFY changed)
     Q_PROPERTY(QVariantList answers READ answers WRITE setAnswers NOTIFY changed)
+    // Seconds on screen per question number, as [number, seconds] pairs.
+    Q_PROPERTY(QVariantList questionSeconds READ questionSeconds WRITE setQuestionSeconds NOTIFY changed)
+    // How long the question on screen was shown in the sitting; empty when unknown.
+    Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
     Q_PROPERTY(int reviewIndex READ reviewIndex NOTIFY changed)
     Q_PROPERTY(int questionCount READ questionCount NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -45,6 +50,9 @@ public:
     void setPaper(const PaperRef &paper);
     QVariantList answers() const { return m_answersView; }
     void setAnswers(const QVariantList &answers);
+    QVariantList questionSeconds() const;
+    void setQuestionSeconds(const QVariantList &pairs);
+    QString timeText() const;
 
     int reviewIndex() const { return m_index; }
     int questionCount() const;
@@ -92,6 +100,7 @@ private:
     PaperRef m_paper;
     QVariantList m_answersView;
     AnswerMap m_answers;
+    std::map<qint64, qint64> m_seconds;
     int m_index = 0;
     bool m_assetsLoading = false;
 };

@@ -332,9 +332,12 @@ void ExamScreenState::toggleFlag()
 
 int ExamScreenState::answeredCount() const
 {
+    // Read on every answer by two bindings: counted on the sheet, without the
+    // palette's cells.
+    const bool theory = isTheoryPaper();
     int n = 0;
-    for (const QVariant &cell : palette())
-        n += cell.toMap().value(QStringLiteral("answered")).toBool();
+    for (int i = 0; i < questionCount(); ++i)
+        n += m_sheet.isAnswered(*question(i), theory);
     return n;
 }
 
@@ -374,7 +377,8 @@ void ExamScreenState::persist()
     if (m_restoreBlocked && !restoreSaved())
         return;
     try {
-        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_sheet.objective, m_attemptId, m_sheet.theory, m_sheet.flagged});
+        ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_sheet.objective, m_attemptId,
+                                                m_sheet.theory, m_sheet.flagged, m_sheet.secondsSpent});
         setSaveError(QString());
     } catch (const std::exception &e) {
         // The exam goes on in memory; the next answer or the next five seconds try again.
@@ -412,6 +416,9 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
             if (AnswerSheet::isBlank(m_sheet.theory.find(key)))
                 m_sheet.theory.set(key, text);
         m_sheet.flagged.insert(s.flagged.begin(), s.flagged.end());
+        // Time saved before and time spent since are both time on the question.
+        for (const auto &[number, seconds] : s.secondsSpent)
+            m_sheet.secondsSpent[number] += seconds;
         if (!m_attemptId)
             m_attemptId = s.attemptId;
         if (s.remainingSeconds && *s.remainingSeconds < m_remainingSeconds) {
@@ -432,6 +439,7 @@ void ExamScreenState::applySaved(const SavedExam &s, bool merge)
         m_attemptId = s.attemptId;
         m_sheet.theory = s.theoryAnswers;
         m_sheet.flagged = s.flagged;
+        m_sheet.secondsSpent = s.secondsSpent;
     }
     emit currentChanged();
     emit headerChanged();
@@ -528,6 +536,12 @@ void ExamScreenState::tick()
     updateClock();
     if (m_remainingSeconds != before)
         emit clockChanged();
+    // The seconds the clock lost since the last tick were spent on the
+    // question on screen now: a question is timed for as long as it is shown.
+    if (m_remainingSeconds < before)
+        if (const Json *q = question(m_currentIndex))
+            if (const std::optional<qint64> number = questionNumber(*q))
+                m_sheet.secondsSpent[*number] += before - m_remainingSeconds;
     if (m_remainingSeconds > 0) {
         // Saved whenever the clock passes a multiple of five seconds, even when
         // ticks were dropped on the way; a failing store is retried as often.
@@ -752,7 +766,8 @@ QCoro::Task<void> ExamScreenState::handOff()
     Navigator::instance()->replace(routes::examResult,
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
                                     {QStringLiteral("answers"), view::answersTo(m_sheet.objective)},
-                                    {QStringLiteral("attemptId"), attempt}});
+                                    {QStringLiteral("attemptId"), attempt},
+                                    {QStringLiteral("questionSeconds"), view::secondsTo(m_sheet.secondsSpent)}});
 }
 
 void ExamScreenState::finishTheory()

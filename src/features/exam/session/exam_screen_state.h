@@ -118,6 +118,7 @@ public:
     int flaggedCount() const;
     int unansweredCount() const { return questionCount() - answeredCount(); }
     const std::set<qint64> &flagged() const { return m_sheet.flagged; }
+    const std::map<qint64, qint64> &secondsSpent() const { return m_sheet.secondsSpent; }
     Dialog dialog() const { return m_dialog; }
     QString exitText() const;
     bool submitting() const { return m_submitting; }
