@@ -1,9 +1,13 @@
-// Starts the app (pointed at a scripted service) and a bare Material window in
-// turn, several times, and prints the medians of time to first frame and of
-// resident memory two seconds after start.
+// Starts the app as a student starts it (introduction done, signed in, the
+// bundled demo service configured) and a bare Material window in turn, several
+// times, and prints the medians of time to first frame and of resident and
+// proportional memory two seconds after start.
+#include "core/config/embedded_service.h"
+#include "core/services/api_service.h"
 #include "core/services/preferences.h"
+#include "core/services/token_store.h"
 #include "features/onboarding/onboarding_screen.h"
-#include "support/scripted_server.h"
+#include "support/demo_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,16 +26,17 @@ struct Sample
 {
     double firstFrameMs = -1;
     double rssMb = -1;
+    double pssMb = -1;
 };
 
-double rssMbOf(qint64 pid)
+double kbField(const QString &file, const QByteArray &field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
 
@@ -52,7 +57,8 @@ Sample run(const QString &program, const QStringList &args, const QProcessEnviro
         }
     });
     QTimer::singleShot(2000, &loop, [&] {
-        s.rssMb = rssMbOf(p.processId());
+        s.rssMb = kbField(QStringLiteral("/proc/%1/status").arg(p.processId()), "VmRSS:");
+        s.pssMb = kbField(QStringLiteral("/proc/%1/smaps_rollup").arg(p.processId()), "Pss:");
         loop.quit();
     });
     clock.start();
@@ -80,15 +86,29 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rounds = qMax(1, qEnvironmentVariableIntValue("STARTUP_BENCH_ROUNDS") ?: 7);
 
-    zorvane::test::ScriptedServer service;
-    if (!service.listen())
-        return 1;
-    service.onJson("GET", "/api/me", 200, R"({"id":1,"name":"Bench","email":"bench@zorvane.test"})");
-
+    // The demo account signed in once against the demo service's own database in
+    // the data folder, so every start below finds its token still good.
     QTemporaryDir data;
     zorvane::Preferences::open(data.filePath("preferences.sqlite"));
     zorvane::OnboardingScreen::markDone();
     zorvane::Preferences::close();
+    zorvane::TokenStore::setBackend(zorvane::TokenStore::Backend::File);
+    zorvane::TokenStore::setFilePath(data.filePath("auth_token"));
+    {
+        zorvane::EmbeddedService service;
+        service.setDatabasePath(zorvane::EmbeddedService::databasePathIn(data.path()));
+        const QString origin = service.start();
+        if (origin.isEmpty()) {
+            fprintf(stderr, "the demo service did not start: %s\n", qPrintable(service.error()));
+            return 1;
+        }
+        zorvane::ApiService::setOrigin(origin);
+        const QString signedIn = zorvane::test::signInDemoAccount();
+        if (!signedIn.isEmpty()) {
+            fprintf(stderr, "%s\n", qPrintable(signedIn));
+            return 1;
+        }
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (env.value("DISPLAY").isEmpty() && env.value("WAYLAND_DISPLAY").isEmpty() && !env.contains("QT_QPA_PLATFORM"))
@@ -96,9 +116,9 @@ int main(int argc, char *argv[])
     env.insert("ZORVANE_REPORT_FIRST_FRAME", "1");
     env.insert("ZORVANE_DATA_DIR", data.path());
 
-    std::vector<double> appFrame, floorFrame, appRss, floorRss;
+    std::vector<double> appFrame, floorFrame, appRss, floorRss, appPss, floorPss;
     for (int i = 0; i < rounds; ++i) {
-        const Sample a = run(ZORVANE_APP_BINARY, {"--service-origin", service.origin()}, env);
+        const Sample a = run(ZORVANE_APP_BINARY, {}, env);
         const Sample f = run(ZORVANE_FLOOR_BINARY, {}, env);
         if (a.firstFrameMs < 0 || f.firstFrameMs < 0) {
             fprintf(stderr, "round %d: no first frame reported (app %.0f, floor %.0f)\n", i, a.firstFrameMs, f.firstFrameMs);
@@ -108,13 +128,19 @@ int main(int argc, char *argv[])
         floorFrame.push_back(f.firstFrameMs);
         appRss.push_back(a.rssMb);
         floorRss.push_back(f.rssMb);
+        appPss.push_back(a.pssMb);
+        floorPss.push_back(f.pssMb);
     }
     const double af = median(appFrame), ff = median(floorFrame), ar = median(appRss), fr = median(floorRss);
     printf("app_first_frame_ms: %.1f\n", af);
     printf("floor_first_frame_ms: %.1f\n", ff);
     printf("app_rss_mb: %.1f\n", ar);
     printf("floor_rss_mb: %.1f\n", fr);
+    const double ap = median(appPss), fp = median(floorPss);
+    printf("app_pss_mb: %.1f\n", ap);
+    printf("floor_pss_mb: %.1f\n", fp);
     printf("first_frame_ratio: %.2f\n", af / ff);
     printf("rss_ratio: %.2f\n", ar / fr);
+    printf("pss_ratio: %.2f\n", ap / fp);
     return 0;
 }
