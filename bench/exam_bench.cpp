@@ -4,6 +4,7 @@
 // against a bare Material window started in the same run.
 #include "core/app/app_setup.h"
 #include "core/math/mixed_text_view.h"
+#include "core/math/typesetter.h"
 #include "core/navigation/navigator.h"
 #include "core/services/preferences.h"
 #include "features/exam/session/exam_screen_state.h"
@@ -53,6 +54,41 @@ Memory memoryOf(const QString &pid)
 {
     return {kbField(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:"),
             kbField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:")};
+}
+
+// This process's resident memory by what holds it, from /proc/self/smaps.
+std::vector<std::pair<QString, double>> residentBreakdown()
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList kinds{"libraries", "malloc heap", "anonymous", "fonts", "qml js heap and jit", "other"};
+    std::vector<double> kb(kinds.size(), 0);
+    int kind = 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts[0].contains('-') && !parts[0].endsWith(':')) {
+            const QByteArray path = parts.size() >= 6 ? parts.mid(5).join(' ') : QByteArray();
+            if (path.contains(".so"))
+                kind = 0;
+            else if (path == "[heap]")
+                kind = 1;
+            else if (path.isEmpty() || path.startsWith('['))
+                kind = 2;
+            else if (path.endsWith(".ttf") || path.endsWith(".otf") || path.contains("/fonts/"))
+                kind = 3;
+            else if (path.startsWith("/memfd:JSGCHeap") || path.startsWith("/memfd:JITCode"))
+                kind = 4;
+            else
+                kind = 5;
+        } else if (line.startsWith("Rss:")) {
+            kb[kind] += line.mid(4).trimmed().split(' ').first().toDouble();
+        }
+    }
+    std::vector<std::pair<QString, double>> out;
+    for (int i = 0; i < kinds.size(); ++i)
+        out.emplace_back(kinds[i], kb[i] / 1024.0);
+    return out;
 }
 
 void collectTextViews(QQuickItem *item, std::vector<math::MixedTextView *> &out)
@@ -132,6 +168,9 @@ int main(int argc, char *argv[])
     if (!started.isEmpty())
         return fail(qPrintable(started));
     test::TestEnv env;
+    // An empty formula cache: the paper is typeset as on the first day a
+    // student opens it, by the engines whose memory is measured below.
+    math::Typesetter::instance()->setDiskCacheDir(env.file(QStringLiteral("typeset")));
     OnboardingScreen::markDone();
     if (!test::signInDemoAccount(true).isEmpty())
         return fail("the demo account did not sign in");
@@ -183,6 +222,7 @@ int main(int argc, char *argv[])
 
     QTest::qWait(2000);
     const Memory exam = memoryOf(QStringLiteral("self"));
+    const auto breakdown = residentBreakdown();
     engine.reset();
     const Memory floor = floorMemory();
     if (exam.rssMb < 0 || floor.rssMb < 0)
@@ -196,5 +236,7 @@ int main(int argc, char *argv[])
     printf("floor_pss_mb: %.1f\n", floor.pssMb);
     printf("rss_ratio: %.2f\n", exam.rssMb / floor.rssMb);
     printf("pss_ratio: %.2f\n", exam.pssMb / floor.pssMb);
+    for (const auto &[kind, mb] : breakdown)
+        printf("exam_rss_mb[%s]: %.1f\n", qPrintable(kind), mb);
     return 0;
 }
