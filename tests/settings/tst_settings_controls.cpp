@@ -180,6 +180,50 @@ private slots:
         QCOMPARE(Preferences::getString("theme_mode").value_or(QString()), mode);
     }
 
+    // The text size steps by ten between 90 % and 150 %: each press shows the
+    // new size, draws the sample (a formula in it) at that size and is kept;
+    // at either end its button gives way. A stored size out of range or
+    // unreadable is brought back into it at the next start.
+    void textSize()
+    {
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        QCOMPARE(ThemeController::instance()->textScale(), 100);
+        QQuickItem *sample = find("textSizeSample");
+        QVERIFY(sample);
+        QCOMPARE(sample->property("pixelSize").toInt(), 17);
+        QTRY_COMPARE(sample->property("formulaCount").toInt(), 2);
+
+        for (int expected : {110, 120, 130, 140, 150}) {
+            press(find("textLargerButton"));
+            QTRY_COMPARE(find("textScaleValue")->property("text").toString(), QString("%1%").arg(expected));
+        }
+        QVERIFY(!find("textLargerButton")->isEnabled());
+        QCOMPARE(sample->property("pixelSize").toInt(), 26);
+        QTRY_COMPARE(sample->property("pendingCount").toInt(), 0);
+        QCOMPARE(sample->property("errorCount").toInt(), 0);
+        QCOMPARE(Preferences::getString("question_text_scale").value_or(QString()), QString("150"));
+
+        for (int i = 0; i < 6; ++i)
+            press(find("textSmallerButton"));
+        QTRY_COMPARE(find("textScaleValue")->property("text").toString(), QString("90%"));
+        QVERIFY(!find("textSmallerButton")->isEnabled());
+        QCOMPARE(sample->property("pixelSize").toInt(), 15);
+
+        ThemeController *theme = ThemeController::instance();
+        for (const auto &[stored, loaded] : {std::pair{"400", 150}, {"-5", 90}, {"125", 125}, {"large", 100}}) {
+            Preferences::setString("question_text_scale", stored);
+            theme->load();
+            QCOMPARE(theme->textScale(), loaded);
+        }
+        theme->enlargeText(); // from 100: no size in between is skipped or repeated
+        QCOMPARE(theme->textScale(), 110);
+        theme->setTextScale(125);
+        theme->shrinkText();
+        QCOMPARE(theme->textScale(), 120);
+        theme->setTextScale(100);
+    }
+
     // Only the confirming button signs out; the others, Escape and a press
     // beside the sheet leave the student where they were.
     void logoutSheet_data()

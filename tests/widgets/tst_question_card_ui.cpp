@@ -3,12 +3,14 @@
 #include "core/widgets/image_tile_state.h"
 #include "core/widgets/question_card_state.h"
 #include "core/services/url_opener.h"
+#include "core/theme/theme_controller.h"
 #include "support/qml_warnings.h"
 #include "support/qml_find.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -156,6 +158,19 @@ private slots:
         QVERIFY(!word->findChild<QQuickItem *>("latexDocument")->isVisible());
         QCOMPARE(word->findChild<QObject *>("latexPlain")->property("text").toString(), QString("Photosynthesis"));
         QCOMPARE(find(window, "latexEmpty")->height(), 0.0);
+
+        // The student's text size reaches the question, its formulas and the
+        // options, and the card grows to hold them.
+        QQuickItem *question = find(window, "questionText");
+        const qreal normalHeight = question->height();
+        ThemeController::instance()->setTextScale(150);
+        QCOMPARE(question->property("pixelSize").toInt(), 26);
+        QCOMPARE(find(window, "optionText_A")->property("pixelSize").toInt(), 24);
+        QCOMPARE(find(window, "questionNumber")->property("font").value<QFont>().pixelSize(), 30);
+        QTRY_VERIFY(question->height() > normalHeight * 1.3);
+        QCOMPARE(question->property("errorCount").toInt(), 0);
+        ThemeController::instance()->setTextScale(100);
+        QTRY_COMPARE(question->height(), normalHeight);
     }
 
     void optionsByMouseAndKeyboard()

@@ -1,5 +1,6 @@
 #include "theme_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/services/preferences.h"
@@ -14,6 +15,7 @@ namespace zorvane {
 
 namespace {
 const QString kThemeKey = QStringLiteral("theme_mode");
+const QString kTextScaleKey = QStringLiteral("question_text_scale");
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
@@ -86,6 +88,44 @@ void ThemeController::load()
         fprintf(stderr, "Theme not read: %s\n", e.what());
     }
     setCurrentMode(modeFromText(stored));
+    int scale = 100;
+    try {
+        bool ok = false;
+        const int stored = Preferences::getString(kTextScaleKey).value_or(QString()).toInt(&ok);
+        if (ok)
+            scale = stored;
+    } catch (const std::exception &e) {
+        fprintf(stderr, "Text size not read: %s\n", e.what());
+    }
+    const int clamped = std::clamp(scale, kMinTextScale, kMaxTextScale);
+    if (clamped != m_textScale) {
+        m_textScale = clamped;
+        emit textScaleChanged();
+    }
+}
+
+void ThemeController::setTextScale(int percent)
+{
+    percent = std::clamp(percent, kMinTextScale, kMaxTextScale);
+    if (percent == m_textScale)
+        return;
+    m_textScale = percent;
+    emit textScaleChanged();
+    try {
+        Preferences::setString(kTextScaleKey, QString::number(percent));
+    } catch (const std::exception &e) {
+        fprintf(stderr, "Text size not saved: %s\n", e.what());
+    }
+}
+
+void ThemeController::enlargeText()
+{
+    setTextScale((m_textScale / kTextScaleStep + 1) * kTextScaleStep);
+}
+
+void ThemeController::shrinkText()
+{
+    setTextScale((m_textScale + kTextScaleStep - 1) / kTextScaleStep * kTextScaleStep - kTextScaleStep);
 }
 
 void ThemeController::setMode(Mode mode)

@@ -85,7 +85,7 @@ AbstractButton {
                         id: keyLabel
                         text: row.key + ". "
                         textFormat: Text.PlainText
-                        font.pixelSize: 16
+                        font.pixelSize: Math.round(16 * ThemeController.textScale / 100)
                         font.weight: Font.Bold
                         color: row.chosen ? row.accent : row.ink
                     }
@@ -97,7 +97,7 @@ AbstractButton {
                         width: parent.width - x
                         height: visible ? implicitHeight : 0
                         text: row.optionText
-                        pixelSize: 16
+                        pixelSize: Math.round(16 * ThemeController.textScale / 100)
                         color: row.ink
                         fontFamily: ZorvaneTheme.fontFamily
                     }

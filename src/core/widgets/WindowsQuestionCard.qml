@@ -85,7 +85,7 @@ Item {
                         objectName: "questionNumber"
                         text: "Question " + cardState.numberText
                         textFormat: Text.PlainText
-                        font.pixelSize: 20
+                        font.pixelSize: Math.round(20 * ThemeController.textScale / 100)
                         font.weight: Font.Bold
                         color: ZorvaneTheme.onSurface
                         Accessible.role: Accessible.Heading
@@ -123,7 +123,7 @@ Item {
                             width: parent.width - 32
                             height: implicitHeight
                             text: cardState.passage
-                            pixelSize: 16
+                            pixelSize: Math.round(16 * ThemeController.textScale / 100)
                             color: ZorvaneTheme.onSurface
                             fontFamily: ZorvaneTheme.fontFamily
                         }
@@ -134,7 +134,7 @@ Item {
                         width: parent.width
                         height: implicitHeight
                         text: cardState.questionText
-                        pixelSize: 17
+                        pixelSize: Math.round(17 * ThemeController.textScale / 100)
                         fontWeight: Font.Medium
                         color: ZorvaneTheme.onSurface
                         fontFamily: ZorvaneTheme.fontFamily

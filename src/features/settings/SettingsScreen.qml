@@ -166,6 +166,10 @@ Page {
                 iconName: "dark_mode"
                 onClicked: themeSheet.open()
             }
+            TextSizeTile {
+                objectName: "textSizeTile"
+                width: parent.width
+            }
             SettingsTile {
                 objectName: "aboutTile"
                 width: parent.width

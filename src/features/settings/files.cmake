@@ -8,4 +8,5 @@ list(APPEND ZORVANE_QML_FILES
     features/settings/DownloadsScreen.qml
     features/settings/BottomSheet.qml
     features/settings/SettingsTile.qml
+    features/settings/TextSizeTile.qml
     features/settings/UnsentSubmissions.qml)
