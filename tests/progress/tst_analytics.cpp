@@ -214,6 +214,29 @@ private slots:
         QCOMPARE(chemistry.value("paceFraction").toDouble(), 40.5 / 45);
     }
 
+    // A sitting finished while the tab was out of sight is there when it is
+    // shown again: read from the device, with no spinner and no request.
+    void reloadFromDeviceShowsNewSittings()
+    {
+        AttemptHistoryStore::add(entry(40, "2026-03-01T10:00:00"), 42);
+        AnalyticsScreenState state;
+        state.reloadFromDevice(); // before the first load: nothing to do
+        QCOMPARE(state.entryCount(), 0);
+        state.start();
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.entryCount(), 1);
+        const int requests = m_server->requestCount();
+        AttemptHistoryStore::add(entry(90, "2026-03-02T10:00:00", Json::object(), "Chemistry"), 42);
+        QSignalSpy changes(&state, &AnalyticsScreenState::changed);
+        state.reloadFromDevice();
+        QCOMPARE(state.entryCount(), 2);
+        QVERIFY(!state.loading());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(state.recent().first().toMap().value("title").toString(), QString("Chemistry - UTME"));
+        QCOMPARE(state.average(), 65.0);
+        QCOMPARE(m_server->requestCount(), requests);
+    }
+
     void entriesWithoutNumericPercentStayOutOfFigures()
     {
         AttemptHistoryStore::add(entry(40, "2026-03-01T10:00:00"), 42);

@@ -14,6 +14,8 @@ Page {
     AnalyticsScreenState { id: screenState }
     readonly property alias analyticsState: screenState
     Component.onCompleted: screenState.start()
+    // The shell keeps the tab while exams are sat over it.
+    onVisibleChanged: if (visible) screenState.reloadFromDevice()
 
     readonly property real columnWidth: Math.min(width - 40, 760)
     readonly property color headingInk: ZorvaneTheme.sectionHeading

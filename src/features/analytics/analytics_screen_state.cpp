@@ -158,6 +158,20 @@ void AnalyticsScreenState::refresh()
     refreshTask();
 }
 
+void AnalyticsScreenState::reloadFromDevice()
+{
+    if (!m_started || m_loading)
+        return;
+    const std::optional<qint64> id = AppSession::userId();
+    if (!id)
+        return;
+    try {
+        show(AttemptHistoryStore::readAll(*id));
+    } catch (const std::exception &) {
+        // Unreadable now: what is shown stays.
+    }
+}
+
 void AnalyticsScreenState::clearHistory()
 {
     clearHistoryTask();

@@ -54,6 +54,10 @@ public:
     // Pull-to-refresh: a new load replaces the one shown.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void clearHistory();
+    // The tab shown again: the device's history read anew, without a spinner
+    // or a request, so a sitting finished meanwhile is in it. Nothing before
+    // the first load has ended.
+    Q_INVOKABLE void reloadFromDevice();
     QCoro::Task<void> refreshTask();
     QCoro::Task<void> clearHistoryTask();
 

@@ -49,7 +49,9 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 16
             Rectangle {
-                width: 44; height: 44; radius: 22
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
+                radius: 22
                 color: Qt.rgba(ZorvaneTheme.brandViolet.r, ZorvaneTheme.brandViolet.g, ZorvaneTheme.brandViolet.b, 0.12)
                 Label {
                     anchors.centerIn: parent
