@@ -13,6 +13,7 @@
 #include "support/demo_service.h"
 #include "support/qml_press.h"
 #include "support/test_env.h"
+#include "process_memory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,28 +34,8 @@ namespace {
 
 constexpr qint64 kMathematicsPaper = 1005;
 
-struct Memory
-{
-    double rssMb = -1;
-    double pssMb = -1;
-};
-
-double kbField(const QString &file, const QByteArray &field)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-Memory memoryOf(const QString &pid)
-{
-    return {kbField(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:"),
-            kbField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:")};
-}
+using bench::Memory;
+using bench::memoryOf;
 
 // This process's resident memory by what holds it, from /proc/self/smaps.
 std::vector<std::pair<QString, double>> residentBreakdown()

@@ -8,6 +8,7 @@
 #include "core/services/token_store.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "support/demo_service.h"
+#include "process_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,16 +30,6 @@ struct Sample
     double pssMb = -1;
 };
 
-double kbField(const QString &file, const QByteArray &field)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 Sample run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
@@ -57,8 +48,9 @@ Sample run(const QString &program, const QStringList &args, const QProcessEnviro
         }
     });
     QTimer::singleShot(2000, &loop, [&] {
-        s.rssMb = kbField(QStringLiteral("/proc/%1/status").arg(p.processId()), "VmRSS:");
-        s.pssMb = kbField(QStringLiteral("/proc/%1/smaps_rollup").arg(p.processId()), "Pss:");
+        const zorvane::bench::Memory m = zorvane::bench::memoryOf(QString::number(p.processId()));
+        s.rssMb = m.rssMb;
+        s.pssMb = m.pssMb;
         loop.quit();
     });
     clock.start();
