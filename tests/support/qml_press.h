@@ -104,9 +104,14 @@ inline void waitForStack(QQuickWindow *window)
         QVERIFY2(clicked_, #item " not found");                                                                    \
         QVERIFY2(clicked_->isVisible(), #item " not shown");                                                       \
         QVERIFY2(clicked_->isEnabled(), #item " not enabled");                                                     \
-        /* A scroll may resize bars that positioners lay out only at the next polish. */                           \
-        if (zorvane::test::bringIntoView(clicked_))                                                                \
+        /* A scroll may resize bars that positioners lay out only at the next polish, and a list still */          \
+        /* growing may not scroll far enough at once: scroll until it stays put with the item inside. */            \
+        for (int tries_ = 0; tries_ < 20; ++tries_) {                                                              \
+            if (!zorvane::test::bringIntoView(clicked_)                                                            \
+                && QRect(QPoint(0, 0), (window)->size()).contains(zorvane::test::centreOf(clicked_)))              \
+                break;                                                                                             \
             QTest::qWait(100);                                                                                     \
+        }                                                                                                          \
         const QPoint at_ = zorvane::test::centreOf(clicked_);                                                      \
         QVERIFY2(QRect(QPoint(0, 0), (window)->size()).contains(at_), #item " outside the window");                \
         QTest::mouseClick((window), Qt::LeftButton, Qt::NoModifier, at_);                                          \
