@@ -48,7 +48,7 @@ private slots:
 
         SettingsScreenState settings;
         test::await(settings.refreshTask());
-        QCOMPARE(settings.account(), SettingsScreenState::Loaded);
+        QCOMPARE(settings.account(), LoadStatus::Ready);
         test::await(settings.logoutTask());
         QCOMPARE(Navigator::instance()->routes(), QStringList({"login"}));
         QCOMPARE(test::await(TokenStore::read()), std::nullopt);

@@ -216,7 +216,7 @@ private slots:
             ApiService::setOrigin("http://127.0.0.1:1");
         SettingsScreenState settings;
         settings.refresh();
-        QTRY_COMPARE(settings.account(), SettingsScreenState::Failed);
+        QTRY_COMPARE(settings.account(), LoadStatus::Failed);
         QCOMPARE(settings.accountError(), text);
     }
 

@@ -108,7 +108,7 @@ private slots:
         m_server->onJson("GET", "/api/papers/subject/Physics/WAEC", 503, R"({"message":"Service busy"})");
         state.load();
         QTRY_COMPARE(state.status(), LoadStatus::Failed);
-        QCOMPARE(state.errorText(), QStringLiteral("Service busy"));
+        QCOMPARE(state.error(), QStringLiteral("Service busy"));
         m_server->onJson("GET", "/api/papers/subject/Physics/WAEC", 200, R"([{"id":1,"year":2001}])");
         state.load();
         QTRY_COMPARE(state.status(), LoadStatus::Ready);
@@ -116,7 +116,7 @@ private slots:
         // The fresh answer is what the list shows, and the failure is gone.
         QCOMPARE(state.papers().size(), 1);
         QCOMPARE(state.papers().at(0).toMap().value("year").toLongLong(), qint64(2001));
-        QCOMPARE(state.errorText(), QString());
+        QCOMPARE(state.error(), QString());
     }
 
     void listClosedWhileLoading()

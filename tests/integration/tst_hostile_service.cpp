@@ -68,7 +68,7 @@ const QList<QPair<QByteArray, Family>> &families()
              s.setSubject("Physics");
              s.load();
              return settle<PaperListScreenState>(s, [](PaperListScreenState &st) {
-                 return st.status() == LoadStatus::Failed ? QStringLiteral("error: ") + st.errorText()
+                 return st.status() == LoadStatus::Failed ? QStringLiteral("error: ") + st.error()
                                                                     : QStringLiteral("list of %1").arg(st.papers().size());
              });
          }}},

@@ -508,10 +508,10 @@ private slots:
         QObject *dialog = m_sitting->findChild<QObject *>(QStringLiteral("mockErrorDialog"));
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
-        QCOMPARE(session->errorMessage(), QStringLiteral("Failed to load paper for Physics"));
+        QCOMPARE(session->error(), QStringLiteral("Failed to load paper for Physics"));
         ZORVANE_CLICK(m_window, findVisible(m_window->contentItem(), "mockErrorOk"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QCOMPARE(session->errorMessage(), QString());
+        QCOMPARE(session->error(), QString());
         QVERIFY(findVisible(m_sitting, "mockLoadFailed"));
     }
 

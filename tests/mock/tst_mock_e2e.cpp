@@ -227,7 +227,7 @@ private slots:
         QQuickItem *sessionPage = waitFor("utmeMockSessionScreen");
         QVERIFY(sessionPage);
         auto *session = stateOf<UTMEMockSessionScreenState>(sessionPage, "sessionState");
-        QTRY_COMPARE_WITH_TIMEOUT(session->errorMessage(), QStringLiteral("Failed to load paper for Physics"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(session->error(), QStringLiteral("Failed to load paper for Physics"), 10000);
         QVERIFY(findItem(sessionPage, "mockLoadFailed")->isVisible());
         shoot("session-load-error", false);
         session->closeError();

@@ -327,9 +327,9 @@ private slots:
         session.start();
         QTRY_VERIFY(!session.loading());
         QVERIFY(!session.paper().valid());
-        QCOMPARE(session.errorMessage(), QStringLiteral("Failed to load paper for Chemistry"));
+        QCOMPARE(session.error(), QStringLiteral("Failed to load paper for Chemistry"));
         session.closeError();
-        QVERIFY(session.errorMessage().isEmpty());
+        QVERIFY(session.error().isEmpty());
         // The clock keeps running.
         session.tick();
         QCOMPARE(session.globalRemaining(), 1799);

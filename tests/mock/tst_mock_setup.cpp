@@ -229,6 +229,7 @@ private slots:
         for (const QVariant &p : sheet.papers())
             shown << p.toMap().value("year").toLongLong();
         QCOMPARE(shown, years);
+        QCOMPARE(sheet.status(), LoadStatus::Ready);
         QCOMPARE(sheet.title(), postUtme ? QStringLiteral("Select English Year") : QStringLiteral("Select English Paper"));
     }
 
@@ -253,6 +254,7 @@ private slots:
         sheet.setPostUtme(postUtme);
         await(sheet.loadTask());
         QVERIFY(!sheet.loading());
+        QCOMPARE(sheet.status(), LoadStatus::Empty);
         QVERIFY(sheet.papers().isEmpty());
         QCOMPARE(sheet.emptyText(), text);
     }

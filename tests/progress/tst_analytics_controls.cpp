@@ -122,7 +122,8 @@ private slots:
         QVERIFY(openTab("analyticsTab"));
         QTRY_COMPARE(count("attemptTile"), 3);
         press(find("clearHistoryButton"));
-        QTRY_VERIFY(shown("noHistory"));
+        QTRY_VERIFY(shown("analyticsEmptyText"));
+        QCOMPARE(text("analyticsEmptyText"), QStringLiteral("No data yet!"));
         QCOMPARE(count("attemptTile"), 0);
         QCOMPARE(text("masteryPercent"), QStringLiteral("0%"));
         QVERIFY(AttemptHistoryStore::readAll(m_user).empty());

@@ -130,7 +130,7 @@ private slots:
         QTRY_COMPARE(text(w, "weakestTopic"), QString("Constitution"));
 
         QMetaObject::invokeMethod(findItem(w->contentItem(), "clearHistoryButton"), "clicked");
-        QTRY_VERIFY(findItem(w->contentItem(), "noHistory") && findItem(w->contentItem(), "noHistory")->isVisible());
+        QTRY_VERIFY(findItem(w->contentItem(), "analyticsEmptyText") && findItem(w->contentItem(), "analyticsEmptyText")->isVisible());
         QCOMPARE(text(w, "masteryPercent"), QString("0%"));
         QCOMPARE(countItems(w->contentItem(), "attemptTile"), 0);
         shoot(w, "analytics-empty");

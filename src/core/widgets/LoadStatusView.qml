@@ -22,6 +22,7 @@ Item {
     property string failureText: ""
     property string retryText: "Try Again"
 
+    // Leave empty for a page of text alone.
     property string emptyGlyph: "menu_book"
     property string emptyTitle: ""
     property string emptyText: ""
@@ -64,6 +65,7 @@ Item {
         spacing: 12
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: parent.glyph !== ""
             width: 88; height: 88; radius: 44
             color: parent.circleColor
             Label {

@@ -29,20 +29,22 @@ Page {
         color: page.headingInk
     }
 
-    BusyIndicator {
-        objectName: "analyticsLoading"
-        anchors.centerIn: parent
-        running: screenState.loading
-        visible: running
-        Material.accent: ZorvaneTheme.brandViolet
-        Accessible.name: "Loading analytics"
+    LoadStatusView {
+        anchors.fill: parent
+        // The empty page sits below the mastery header, which stays for it.
+        contentOffset: header.height / 2
+        status: screenState.status
+        namePrefix: "analytics"
+        busyName: "Loading analytics"
+        emptyGlyph: "insights"
+        emptyText: "No data yet!"
     }
 
     Flickable {
         id: flick
         objectName: "analyticsFlick"
         anchors.fill: parent
-        visible: !screenState.loading
+        visible: screenState.status !== LoadStatus.Loading
         contentHeight: content.height + 64
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.VerticalFlick
@@ -119,16 +121,11 @@ Page {
                 }
             }
 
-            Label {
-                objectName: "noHistory"
+            // Room for the empty page, drawn over it, to sit below the header.
+            Item {
                 visible: !screenState.hasEntries
                 width: parent.width
                 height: Math.max(160, page.height - header.height)
-                text: "No data yet!"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 16
-                color: ZorvaneTheme.muted
             }
 
             Column {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_text.h"
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
@@ -19,6 +20,9 @@ class AnalyticsScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // Never Failed: the history is this device's, and an unreadable store
+    // shows as an empty one.
+    Q_PROPERTY(zorvane::LoadStatus::Value status READ status NOTIFY changed)
     Q_PROPERTY(bool hasEntries READ hasEntries NOTIFY changed)
     Q_PROPERTY(int entryCount READ entryCount NOTIFY changed)
     Q_PROPERTY(double average READ average NOTIFY changed)
@@ -37,6 +41,10 @@ public:
     explicit AnalyticsScreenState(QObject *parent = nullptr);
 
     bool loading() const { return m_loading; }
+    LoadStatus::Value status() const
+    {
+        return m_loading ? LoadStatus::Loading : m_entries.empty() ? LoadStatus::Empty : LoadStatus::Ready;
+    }
     bool hasEntries() const { return !m_entries.empty(); }
     int entryCount() const { return int(m_entries.size()); }
     double average() const { return m_average; }

@@ -56,7 +56,7 @@ Page {
         status: screenState.status
         namePrefix: "paperList"
         busyName: "Loading papers"
-        failureText: screenState.errorText
+        failureText: screenState.error
         emptyTitle: "No Papers Available"
         emptyText: screenState.emptyText
         emptyActionText: "Go Back"

@@ -53,7 +53,7 @@ QCoro::Task<void> PaperListScreenState::loadTask()
     // Only the newest request may draw; an older one finishing late is dropped.
     const RequestScope::Ticket ticket = m_requests.begin();
     m_status = LoadStatus::Loading;
-    m_errorText.clear();
+    m_error.clear();
     emit changed();
     const QString subject = m_subject;
     const QString examBody = m_examBody;
@@ -85,7 +85,7 @@ QCoro::Task<void> PaperListScreenState::loadTask()
     } catch (const std::exception &e) {
         if (!ticket)
             co_return;
-        m_errorText = displayText(e);
+        m_error = displayText(e);
         m_status = LoadStatus::Failed;
     }
     emit changed();

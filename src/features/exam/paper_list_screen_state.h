@@ -19,7 +19,7 @@ class PaperListScreenState : public QObject
     Q_PROPERTY(QString examBody READ examBody WRITE setExamBody NOTIFY argsChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY argsChanged)
     Q_PROPERTY(zorvane::LoadStatus::Value status READ status NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QVariantList papers READ papers NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY argsChanged)
     // The listed papers' ids in order, for "Download all papers".
@@ -36,7 +36,7 @@ public:
     QString subject() const { return m_subject; }
     void setSubject(const QString &v);
     LoadStatus::Value status() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    QString error() const { return m_error; }
     QVariantList papers() const { return m_papers; }
     QString emptyText() const;
     QVariantList paperIds() const;
@@ -63,7 +63,7 @@ private:
     QString m_examBody;
     QString m_subject;
     LoadStatus::Value m_status = LoadStatus::Loading;
-    QString m_errorText;
+    QString m_error;
     QVariantList m_papers;
     QVariantList m_downloadedIds;
     RequestScope m_requests;

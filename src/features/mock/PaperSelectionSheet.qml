@@ -42,9 +42,9 @@ Popup {
     }
 
     background: Rectangle {
-        color: "white"
+        color: ZorvaneTheme.surface
         radius: 24
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: "white" }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: parent.color }
     }
 
     contentItem: Item {
@@ -62,39 +62,21 @@ Popup {
             textFormat: Text.PlainText
             font.pixelSize: 18
             font.weight: Font.Bold
-            color: ZorvaneTheme.darkText
+            color: ZorvaneTheme.onSurface
             Accessible.name: text
         }
-        BusyIndicator {
-            anchors.centerIn: parent
-            running: sheetState.loading
-            visible: running
-            Material.accent: sheet.accent
-        }
-        Column {
-            anchors.centerIn: parent
-            visible: !sheetState.loading && sheetState.papers.length === 0
-            spacing: 8
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: !sheet.postUtme
-                text: "inbox"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.pixelSize: 44
-                color: "grey"
-            }
-            Label {
-                objectName: "paperSheetEmpty"
-                text: sheetState.emptyText
-                textFormat: Text.PlainText
-                color: "grey"
-                Accessible.name: text
-            }
+        LoadStatusView {
+            anchors { top: title.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+            status: sheetState.status
+            namePrefix: "paperSheet"
+            busyName: "Loading papers"
+            emptyGlyph: sheet.postUtme ? "" : "inbox"
+            emptyText: sheetState.emptyText
         }
         GridView {
             id: grid
             objectName: "paperGrid"
-            visible: !sheetState.loading && sheetState.papers.length > 0
+            visible: sheetState.status === LoadStatus.Ready
             anchors { top: title.bottom; topMargin: 16; left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
             clip: true
             cellWidth: width / 3

@@ -15,7 +15,7 @@ Page {
     UTMEMockSessionScreenState {
         id: sessionState
         plan: page.plan
-        onErrorMessageChanged: errorDialog.visible = errorMessage !== ""
+        onErrorChanged: errorDialog.visible = error !== ""
     }
     Component.onCompleted: sessionState.start()
     Component.onDestruction: sessionState.detach()
@@ -133,7 +133,7 @@ Page {
             font.weight: Font.Bold
             color: ZorvaneTheme.onSurface
         }
-        Label { textFormat: Text.PlainText; text: sessionState.errorMessage; wrapMode: Text.Wrap; color: ZorvaneTheme.onSurface; Accessible.name: text }
+        Label { textFormat: Text.PlainText; text: sessionState.error; wrapMode: Text.Wrap; color: ZorvaneTheme.onSurface; Accessible.name: text }
         footer: DialogButtonBox {
             background: null
             Button {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
@@ -21,6 +22,9 @@ class PaperSelectionSheetState : public QObject
     Q_PROPERTY(QString title READ title NOTIFY argsChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY argsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // Loading, then Ready or Empty: a list that could not be fetched shows as
+    // empty too, since the sheet has nothing else to offer than another subject.
+    Q_PROPERTY(zorvane::LoadStatus::Value status READ status NOTIFY changed)
     Q_PROPERTY(QVariantList papers READ papers NOTIFY changed)
 
 public:
@@ -35,6 +39,10 @@ public:
     QString title() const;
     QString emptyText() const;
     bool loading() const { return m_loading; }
+    LoadStatus::Value status() const
+    {
+        return m_loading ? LoadStatus::Loading : m_papers.isEmpty() ? LoadStatus::Empty : LoadStatus::Ready;
+    }
     QVariantList papers() const { return m_papers; }
 
     Q_INVOKABLE void load();

@@ -193,7 +193,7 @@ QCoro::Task<void> UTMEMockSessionScreenState::loadSubjectPaper()
             co_return;
         m_loading = false;
         emit subjectChanged();
-        m_errorMessage = QStringLiteral("Failed to load paper for ") + subject.subject;
+        m_error = QStringLiteral("Failed to load paper for ") + subject.subject;
         emit errorChanged();
     }
 }
@@ -291,7 +291,7 @@ void UTMEMockSessionScreenState::quitToDashboard(const QString &examBody)
 
 void UTMEMockSessionScreenState::closeError()
 {
-    m_errorMessage.clear();
+    m_error.clear();
     emit errorChanged();
 }
 

@@ -34,7 +34,7 @@ class UTMEMockSessionScreenState : public QObject
     Q_PROPERTY(QString clockLine READ clockLine NOTIFY clockChanged)
     Q_PROPERTY(QString paceText READ paceText NOTIFY clockChanged)
     Q_PROPERTY(bool paceBehind READ paceBehind NOTIFY clockChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     explicit UTMEMockSessionScreenState(QObject *parent = nullptr);
@@ -51,7 +51,7 @@ public:
     int currentMinutes() const;
     QString titleLine() const;
     QString clockLine() const;
-    QString errorMessage() const { return m_errorMessage; }
+    QString error() const { return m_error; }
     const QVariantList &results() const { return m_results; }
 
     // Seconds of slack against the plan: what the finished subjects saved or
@@ -105,7 +105,7 @@ private:
     PaperPtr m_paper;
     bool m_loading = true;
     QVariantList m_results;
-    QString m_errorMessage;
+    QString m_error;
     std::mt19937 m_random{std::random_device{}()};
 };
 

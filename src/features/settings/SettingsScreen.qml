@@ -77,17 +77,17 @@ Page {
             // Pending and failed states of the profile request.
             Rectangle {
                 objectName: "accountCard"
-                visible: screenState.account !== SettingsScreenState.Loaded
+                visible: screenState.account !== LoadStatus.Ready
                 width: parent.width
-                height: screenState.account === SettingsScreenState.Loading ? 64 : failedColumn.implicitHeight + 36
+                height: screenState.account === LoadStatus.Loading ? 64 : failedColumn.implicitHeight + 36
                 radius: 20
                 color: ZorvaneTheme.card
-                border.width: screenState.account === SettingsScreenState.Failed ? 1.5 : 1
-                border.color: screenState.account === SettingsScreenState.Failed ? ZorvaneTheme.dangerOutline
+                border.width: screenState.account === LoadStatus.Failed ? 1.5 : 1
+                border.color: screenState.account === LoadStatus.Failed ? ZorvaneTheme.dangerOutline
                             : ZorvaneTheme.cardOutline
 
                 Row {
-                    visible: screenState.account === SettingsScreenState.Loading
+                    visible: screenState.account === LoadStatus.Loading
                     anchors.verticalCenter: parent.verticalCenter
                     x: 20
                     spacing: 14
@@ -96,7 +96,7 @@ Page {
                 }
                 Column {
                     id: failedColumn
-                    visible: screenState.account === SettingsScreenState.Failed
+                    visible: screenState.account === LoadStatus.Failed
                     x: 20
                     y: 18
                     width: parent.width - 40

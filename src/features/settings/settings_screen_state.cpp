@@ -40,13 +40,13 @@ void SettingsScreenState::refresh()
 QCoro::Task<void> SettingsScreenState::refreshTask()
 {
     const RequestScope::Ticket ticket = m_requests.begin();
-    setAccount(Loading);
-    Account outcome = Failed;
+    setAccount(LoadStatus::Loading);
+    LoadStatus::Value outcome = LoadStatus::Failed;
     QString error;
     try {
         // Through the session, so the shell's tabs opening together ask once.
         co_await AppSession::refreshMe();
-        outcome = Loaded;
+        outcome = LoadStatus::Ready;
     } catch (const std::exception &e) {
         error = accountErrorText(e);
     }
@@ -113,7 +113,7 @@ bool SettingsScreenState::openCommunity()
     return opened;
 }
 
-void SettingsScreenState::setAccount(Account account, const QString &error)
+void SettingsScreenState::setAccount(LoadStatus::Value account, const QString &error)
 {
     if (m_account == account && m_accountError == error)
         return;

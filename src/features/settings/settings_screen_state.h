@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/load_status.h"
 #include "core/widgets/request_scope.h"
 
 #include <QCoroTask>
@@ -15,18 +16,16 @@ class SettingsScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Account account READ account NOTIFY accountChanged)
+    // Loading, Failed or Ready: never Empty.
+    Q_PROPERTY(zorvane::LoadStatus::Value account READ account NOTIFY accountChanged)
     // Why the account could not be loaded, in words that name the cause.
     Q_PROPERTY(QString accountError READ accountError NOTIFY accountChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString communityUrl READ communityUrl WRITE setCommunityUrl NOTIFY communityUrlChanged)
 
 public:
-    enum Account { Loading, Failed, Loaded };
-    Q_ENUM(Account)
-
     explicit SettingsScreenState(QObject *parent = nullptr);
-    Account account() const { return m_account; }
+    LoadStatus::Value account() const { return m_account; }
     QString accountError() const { return m_accountError; }
     // The failed card's grey line for a failure of the profile request.
     static QString accountErrorText(const std::exception &e);
@@ -53,8 +52,8 @@ signals:
     void themeSheetDone();
 
 private:
-    void setAccount(Account account, const QString &error = {});
-    Account m_account = Loading;
+    void setAccount(LoadStatus::Value account, const QString &error = {});
+    LoadStatus::Value m_account = LoadStatus::Loading;
     QString m_accountError;
     QString m_communityUrl;
     RequestScope m_requests;
