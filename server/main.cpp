@@ -30,11 +30,23 @@ int fail(const std::string &reason) {
     return 1;
 }
 
+// Installed, the content lies in share/ beside bin/; from a build tree, in the
+// repository the build was configured from.
+std::string defaultContentDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = (exe.parent_path() / "../share/zorvane-cbt/content").lexically_normal();
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
+    return ZORVANE_DEFAULT_CONTENT_DIR;
+}
+
 struct Options {
     std::string db;
     bool demo = false;
     bool check = false;
-    std::string content = ZORVANE_DEFAULT_CONTENT_DIR;
+    std::string content = defaultContentDir();
     std::string host = "127.0.0.1";
     int port = 8000;
     int submitReplyDelayMs = 0;
@@ -115,7 +127,7 @@ int main(int argc, char **argv) {
         return fail("cannot read content " + opt.content + ": " + e.what());
     }
     if (opt.check) {
-        std::cout << "content ok: " << content.papers.size() << " papers\n";
+        std::cout << "content ok: " << content.papers.size() << " papers in " << opt.content << "\n";
         return 0;
     }
 

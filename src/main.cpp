@@ -55,6 +55,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zorvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zorvane CBT"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
+    // Ties the window to its desktop entry (the Wayland app id), so the dock shows
+    // the entry's name and icon rather than a generic one.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ng.zorvane.cbt"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // QML faults are printed and carried past; kept in the data folder too, a
     // student can send them with a report.
