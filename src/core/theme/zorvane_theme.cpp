@@ -6,6 +6,8 @@
 #include <QEasingCurve>
 #include <QQmlEngine>
 
+#include <cmath>
+
 namespace zorvane {
 
 namespace {
@@ -21,7 +23,8 @@ const Palette &ZorvaneTheme::lightTheme()
         .pageBackground = c(0xFFF8F9FE),
         .primary = c(0xFF6A11CB),
         .onPrimary = c(0xFFFFFFFF),
-        .secondary = c(0xFF2575FC),
+        // The brand blue a step darker, for labels on white and pale fills.
+        .secondary = c(0xFF0C65FC),
         .onSecondary = c(0xFFFFFFFF),
         .error = c(0xFFB00020),
         .onError = c(0xFFFFFFFF),
@@ -43,6 +46,8 @@ const Palette &ZorvaneTheme::lightTheme()
         .danger = c(0xFFF44336),
         .warning = c(0xFFFF9800),
         .info = c(0xFF2196F3),
+        // Success as a fill under white text: the green a shade darker.
+        .successFill = c(0xFF3A863D),
         .successSurface = c(0xFFE8F5E9),
         .onSuccessSurface = c(0xFF2E7D32),
         .dangerSurface = c(0xFFFDECEA),
@@ -59,12 +64,13 @@ const Palette &ZorvaneTheme::lightTheme()
         .neutral = c(0xFF9E9E9E),
         .neutralSurface = c(0xFFE0E0E0),
         .onNeutralSurface = c(0xFF424242),
-        .neutralVariant = c(0xFFBDBDC7),
+        // Dark enough for a chevron or handle to show on white (3:1).
+        .neutralVariant = c(0xFF9292A3),
         .surfaceVariant = c(0xFFECEEF3),
         .surfaceContainer = c(0xFFF4F5F9),
         .cardOutline = c(0xFFEEF0F6),
         .sectionHeading = c(0xFF607D8B),
-        .navInactive = c(0xFF8A94A6),
+        .navInactive = c(0xFF6B778D),
         .inverseSurface = c(0xFF2D3142),
         .scrim = c(0x66000000),
     };
@@ -102,6 +108,8 @@ const Palette &ZorvaneTheme::darkTheme()
         .danger = c(0xFFF44336),
         .warning = c(0xFFFF9800),
         .info = c(0xFF2196F3),
+        // Under white text here too.
+        .successFill = c(0xFF3A863D),
         // The success and info panels sit on light-only bars and cards beside
         // dark text, so they stay light.
         .successSurface = c(0xFFE8F5E9),
@@ -194,6 +202,37 @@ QColor ZorvaneTheme::blend(QColor Palette::*member) const
     const qreal t = m_position;
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+qreal ZorvaneTheme::contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](int v) {
+            const qreal s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const qreal la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor ZorvaneTheme::readableOn(const QColor &hue, const QColor &ground, qreal ratio)
+{
+    // A tint drawn on screen can land a step of rounding away from the one
+    // computed here, so the target is met with a hair to spare.
+    const qreal target = ratio * 1.01;
+    if (contrast(hue, ground) >= target)
+        return hue;
+    const bool darken = contrast(Qt::black, ground) >= contrast(Qt::white, ground);
+    float h, s, l, a;
+    hue.getHslF(&h, &s, &l, &a);
+    QColor shade = hue;
+    while (contrast(shade, ground) < target && (darken ? l > 0 : l < 1)) {
+        l = darken ? qMax(0.f, l - 0.005f) : qMin(1.f, l + 0.005f);
+        shade = QColor::fromHslF(h, s, l, a);
+    }
+    return shade;
 }
 
 } // namespace zorvane

@@ -17,7 +17,7 @@ struct Palette
         background, onBackground, appBar, onAppBar, inputFill, focusBorder, textButton, raisedButton,
         onRaisedButton, muted, outline, card,
         // Status colours and the panels that carry them.
-        success, danger, warning, info, successSurface, onSuccessSurface, dangerSurface, onDangerSurface,
+        success, danger, warning, info, successFill, successSurface, onSuccessSurface, dangerSurface, onDangerSurface,
         dangerOutline, dangerInk, warningSurface, onWarningSurface, warningSurfaceHigh, warningAccent, warningOutline,
         infoSurface, onInfoSurface,
         // Neutral fills and inks for unset, inactive and disabled states.
@@ -62,6 +62,7 @@ class ZorvaneTheme : public QObject
     ZORVANE_COLOR(danger)
     ZORVANE_COLOR(warning)
     ZORVANE_COLOR(info)
+    ZORVANE_COLOR(successFill)
     ZORVANE_COLOR(successSurface)
     ZORVANE_COLOR(onSuccessSurface)
     ZORVANE_COLOR(dangerSurface)
@@ -169,6 +170,7 @@ public:
     ZORVANE_GETTER(danger)
     ZORVANE_GETTER(warning)
     ZORVANE_GETTER(info)
+    ZORVANE_GETTER(successFill)
     ZORVANE_GETTER(successSurface)
     ZORVANE_GETTER(onSuccessSurface)
     ZORVANE_GETTER(dangerSurface)
@@ -227,11 +229,20 @@ public:
     static QColor lightDangerInk() { return QColor::fromRgba(0xFFD32F2Fu); }
     static QColor lightDangerSurface() { return QColor::fromRgba(0xFFFFEBEEu); }
     static QColor lightOnDangerSurface() { return QColor::fromRgba(0xFFC62828u); }
-    static QColor onGradientMuted() { return QColor::fromRgba(0xE6FFFFFFu); }
+    // Secondary text on the brand gradient: white leaves only 4.8:1 at the
+    // gradient's blue side, so the muted white can be but a shade off it.
+    static QColor onGradientMuted() { return QColor::fromRgba(0xF7FFFFFFu); }
     static QColor cardShadow() { return QColor::fromRgba(0x122D3142u); }
     static QColor cardShadowEdge() { return QColor::fromRgba(0x0A2D3142u); }
     static int fieldRadius() { return 16; }
     static int buttonHeight() { return 54; }
+
+    // The shade of hue nearest to it that stands out from ground by ratio
+    // (WCAG contrast): darker on a light ground, lighter on a dark one, hue and
+    // saturation kept. For the categorical colours, which stay one hue in both
+    // modes yet must read as text or glyph on their own tints.
+    Q_INVOKABLE static QColor readableOn(const QColor &hue, const QColor &ground, qreal ratio);
+    static qreal contrast(const QColor &a, const QColor &b);
 
     // 0 = light, 1 = dark; in between while the switch animates.
     qreal blendPosition() const { return m_position; }

@@ -9,6 +9,7 @@ Item {
     property string subtitle: ""
     property string icon: "school"
     property color color: ZorvaneTheme.primary
+    readonly property color tint: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.10)
     signal tapped()
 
     implicitWidth: 120
@@ -33,13 +34,13 @@ Item {
         spacing: 6
         Rectangle {
             width: 40; height: 40; radius: 20
-            color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0.10)
+            color: card.tint
             Label {
                 anchors.centerIn: parent
                 text: card.icon
                 font.family: ZorvaneTheme.iconFontFamily
                 font.pixelSize: 22
-                color: card.color
+                color: ZorvaneTheme.readableOn(card.color, Qt.tint(ZorvaneTheme.card, card.tint), 3)
             }
         }
         Label {

@@ -92,7 +92,7 @@ Page {
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Overall Mastery"
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: ZorvaneTheme.onGradientMuted
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }

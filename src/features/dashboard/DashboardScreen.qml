@@ -95,7 +95,7 @@ Page {
                     Label {
                         width: parent.width
                         text: "Ready to crush your exams today?"
-                        color: Qt.rgba(1, 1, 1, 0.88)
+                        color: ZorvaneTheme.onGradientMuted
                         font.pixelSize: 15
                         elide: Text.ElideRight
                     }
@@ -125,14 +125,16 @@ Page {
                         anchors.rightMargin: 16
                         spacing: 14
                         Rectangle {
+                            id: flame
+                            readonly property color hue: ZorvaneTheme.accentOrange
                             width: 46; height: 46; radius: 23
-                            color: Qt.rgba(1, 0.596, 0, 0.12)
+                            color: Qt.rgba(hue.r, hue.g, hue.b, 0.12)
                             Label {
                                 anchors.centerIn: parent
                                 text: "local_fire_department"
                                 font.family: ZorvaneTheme.iconFontFamily
                                 font.pixelSize: 28
-                                color: ZorvaneTheme.accentOrange
+                                color: ZorvaneTheme.readableOn(flame.hue, Qt.tint(ZorvaneTheme.card, flame.color), 3)
                             }
                         }
                         ColumnLayout {

@@ -77,7 +77,7 @@ Page {
                     }
                     Label {
                         text: "Choose a subject to practise"
-                        color: Qt.rgba(1, 1, 1, 0.85)
+                        color: ZorvaneTheme.onGradientMuted
                         font.pixelSize: 15
                     }
                 }
@@ -155,6 +155,7 @@ Page {
                             anchors.rightMargin: 14
                             spacing: 14
                             Rectangle {
+                                id: glyphCircle
                                 width: 48; height: 48; radius: 24
                                 color: Qt.rgba(card.modelData.color.r, card.modelData.color.g, card.modelData.color.b, 0.10)
                                 Label {
@@ -162,7 +163,7 @@ Page {
                                     text: card.modelData.icon
                                     font.family: ZorvaneTheme.iconFontFamily
                                     font.pixelSize: 24
-                                    color: card.tint
+                                    color: ZorvaneTheme.readableOn(card.tint, Qt.tint(ZorvaneTheme.card, glyphCircle.color), 3)
                                 }
                             }
                             ColumnLayout {

@@ -8,6 +8,7 @@ Item {
     property string label: ""
     property string value: ""
     property color color: ZorvaneTheme.primary
+    readonly property color tint: Qt.rgba(box.color.r, box.color.g, box.color.b, 0.10)
 
     implicitWidth: 110 + 12
     implicitHeight: 78
@@ -18,7 +19,7 @@ Item {
         width: 110
         height: parent.height
         radius: 14
-        color: Qt.rgba(box.color.r, box.color.g, box.color.b, 0.10)
+        color: box.tint
         Column {
             anchors.left: parent.left
             anchors.right: parent.right
@@ -31,7 +32,8 @@ Item {
                 width: parent.width
                 text: box.label
                 textFormat: Text.PlainText
-                color: box.color
+                // The box's hue, shaded to read on its own tint over the page.
+                color: ZorvaneTheme.readableOn(box.color, Qt.tint(ZorvaneTheme.pageBackground, box.tint), 4.5)
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight

@@ -5,16 +5,16 @@ import QtQuick.Layouts
 import Zorvane
 
 // The Practice tab: pick an exam, find a subject, open its past papers.
-// The hub keeps the brand's light page in every theme mode.
 Page {
     id: hub
     objectName: "practiceHubScreen"
-    Material.theme: Material.Light
     Material.accent: ZorvaneTheme.brandViolet
-    background: Rectangle { color: ZorvaneTheme.lightPage }
+    background: Rectangle { color: ZorvaneTheme.pageBackground }
 
-    readonly property color ink: ZorvaneTheme.darkText
-    readonly property color grey: ZorvaneTheme.lightMuted
+    readonly property color ink: ZorvaneTheme.onSurface
+    readonly property color grey: ZorvaneTheme.muted
+    // An exam's or the accent's hue, shaded to read on the card it sits on.
+    function readable(hue, ratio) { return ZorvaneTheme.readableOn(hue, ZorvaneTheme.card, ratio) }
     readonly property real columnWidth: Math.min(width - 32, 880)
 
     PracticeHubScreenState { id: screenState }
@@ -69,7 +69,7 @@ Page {
                     Label {
                         width: parent.width
                         text: "Pick an exam, choose a subject, smash past questions."
-                        color: Qt.rgba(1, 1, 1, 0.88)
+                        color: ZorvaneTheme.onGradientMuted
                         font.pixelSize: 15
                         wrapMode: Text.Wrap
                     }
@@ -99,15 +99,15 @@ Page {
                             height: 96
                             y: -28
                             radius: 18
-                            color: "white"
+                            color: ZorvaneTheme.card
                             border.width: selected ? 2 : 1
-                            border.color: selected ? modelData.color : ZorvaneTheme.lightOutline
+                            border.color: selected ? modelData.color : ZorvaneTheme.outline
                             Rectangle {
                                 anchors.fill: parent
                                 anchors.margins: -1
                                 z: -1
                                 radius: 19
-                                color: Qt.rgba(0.17, 0.19, 0.26, 0.06)
+                                color: ZorvaneTheme.cardShadow
                                 anchors.topMargin: 3
                                 anchors.bottomMargin: -3
                             }
@@ -115,6 +115,7 @@ Page {
                                 anchors.centerIn: parent
                                 spacing: 8
                                 Rectangle {
+                                    id: choiceCircle
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     width: 42; height: 42; radius: 21
                                     color: Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b, 0.12)
@@ -123,7 +124,7 @@ Page {
                                         text: modelData.icon
                                         font.family: ZorvaneTheme.iconFontFamily
                                         font.pixelSize: 24
-                                        color: modelData.color
+                                        color: ZorvaneTheme.readableOn(modelData.color, Qt.tint(ZorvaneTheme.card, choiceCircle.color), 3)
                                     }
                                 }
                                 Label {
@@ -132,7 +133,7 @@ Page {
                                     textFormat: Text.PlainText
                                     font.pixelSize: tile.width < 96 ? 11 : 13
                                     font.weight: tile.selected ? Font.Bold : Font.DemiBold
-                                    color: tile.selected ? modelData.color : hub.ink
+                                    color: tile.selected ? hub.readable(modelData.color, 4.5) : hub.ink
                                 }
                             }
                             MouseArea {
@@ -155,7 +156,7 @@ Page {
                     width: parent.width
                     height: 62
                     radius: 16
-                    color: "white"
+                    color: ZorvaneTheme.card
                     border.color: ZorvaneTheme.postUtmeOutline
                     RowLayout {
                         anchors.fill: parent
@@ -166,7 +167,7 @@ Page {
                             text: "account_balance"
                             font.family: ZorvaneTheme.iconFontFamily
                             font.pixelSize: 24
-                            color: ZorvaneTheme.postUtmeOrange
+                            color: hub.readable(ZorvaneTheme.postUtmeOrange, 3)
                         }
                         Label {
                             Layout.fillWidth: true
@@ -200,7 +201,7 @@ Page {
                     width: parent.width
                     height: 54
                     placeholderText: "Search subjects..."
-                    placeholderTextColor: ZorvaneTheme.lightHint
+                    placeholderTextColor: ZorvaneTheme.muted
                     color: hub.ink
                     font.pixelSize: 15
                     leftPadding: 48
@@ -212,9 +213,9 @@ Page {
                     Accessible.name: "Search subjects"
                     background: Rectangle {
                         radius: ZorvaneTheme.fieldRadius
-                        color: "white"
+                        color: ZorvaneTheme.card
                         border.width: search.activeFocus ? 1.5 : 1
-                        border.color: search.activeFocus ? ZorvaneTheme.brandViolet : ZorvaneTheme.lightOutline
+                        border.color: search.activeFocus ? ZorvaneTheme.focusBorder : ZorvaneTheme.outline
                     }
                     Label {
                         x: 16
@@ -222,7 +223,7 @@ Page {
                         text: "search"
                         font.family: ZorvaneTheme.iconFontFamily
                         font.pixelSize: 22
-                        color: ZorvaneTheme.lightHint
+                        color: ZorvaneTheme.muted
                     }
                 }
 
@@ -345,8 +346,8 @@ Page {
                             width: (grid.width - grid.spacing) / 2
                             height: 64
                             radius: 16
-                            color: "white"
-                            border.color: tileMouse.containsMouse ? screenState.accentColor : ZorvaneTheme.lightOutline
+                            color: ZorvaneTheme.card
+                            border.color: tileMouse.containsMouse ? screenState.accentColor : ZorvaneTheme.outline
                             RowLayout {
                                 anchors.fill: parent
                                 anchors.leftMargin: 14
@@ -422,11 +423,10 @@ Page {
         dragMargin: 0
         width: hub.width
         height: Math.min(hub.height * 0.7, 520)
-        Material.theme: Material.Light
         background: Rectangle {
-            color: "white"
+            color: ZorvaneTheme.card
             radius: 24
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: "white" }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: ZorvaneTheme.card }
         }
         ColumnLayout {
             anchors.fill: parent
@@ -447,7 +447,7 @@ Page {
                 font.weight: Font.Bold
                 color: hub.ink
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: ZorvaneTheme.lightOutline }
+            Rectangle { Layout.fillWidth: true; height: 1; color: ZorvaneTheme.outline }
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -482,14 +482,16 @@ Page {
                         contentItem: RowLayout {
                             spacing: 12
                             Rectangle {
+                                id: universityCircle
+                                readonly property color hue: ZorvaneTheme.postUtmeOrange
                                 width: 36; height: 36; radius: 18
-                                color: ZorvaneTheme.postUtmeSurface
+                                color: Qt.rgba(hue.r, hue.g, hue.b, 0.12)
                                 Label {
                                     anchors.centerIn: parent
                                     text: "account_balance"
                                     font.family: ZorvaneTheme.iconFontFamily
                                     font.pixelSize: 18
-                                    color: ZorvaneTheme.postUtmeOrange
+                                    color: ZorvaneTheme.readableOn(universityCircle.hue, Qt.tint(ZorvaneTheme.card, universityCircle.color), 3)
                                 }
                             }
                             Label {

@@ -56,7 +56,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 font.pixelSize: 16
                 font.weight: Font.Bold
-                color: tile.danger ? tile.accent : (ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText)
+                color: tile.danger ? ZorvaneTheme.dangerInk : (ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText)
             }
             Label {
                 width: parent.width

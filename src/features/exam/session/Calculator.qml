@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import Zorvane
 
@@ -191,16 +192,32 @@ Popup {
                     Layout.preferredHeight: 46
                     topInset: 0
                     bottomInset: 0
-                    Material.elevation: 0
                     font.family: modelData.glyph ? ZorvaneTheme.iconFontFamily : ZorvaneTheme.fontFamily
                     font.pixelSize: modelData.glyph ? 20 : (kind === "memory" ? 14 : 18)
                     font.weight: kind === "digit" ? Font.Medium : Font.Bold
                     font.capitalization: Font.MixedCase
-                    Material.background: kind === "equals" ? ZorvaneTheme.primary
+                    readonly property color fill: kind === "equals" ? ZorvaneTheme.primary
                         : kind === "clear" ? ZorvaneTheme.dangerSurface
                         : kind === "operator" ? Qt.rgba(ZorvaneTheme.primary.r, ZorvaneTheme.primary.g, ZorvaneTheme.primary.b, 0.14)
                         : kind === "digit" ? ZorvaneTheme.surfaceVariant
                         : ZorvaneTheme.surfaceContainer
+                    // A flat key of its own: the style's button draws its fill
+                    // through an elevation layer, which a renderer without
+                    // shader effects leaves out, and the "=" would vanish.
+                    background: Rectangle {
+                        implicitHeight: 46
+                        radius: 2
+                        color: calcKey.fill
+                        Ripple {
+                            clipRadius: 2
+                            width: parent.width
+                            height: parent.height
+                            pressed: calcKey.pressed
+                            anchor: calcKey
+                            active: calcKey.down || calcKey.hovered
+                            color: calcKey.Material.rippleColor
+                        }
+                    }
                     Material.foreground: kind === "equals" ? ZorvaneTheme.onPrimary
                         : kind === "clear" ? ZorvaneTheme.onDangerSurface
                         : kind === "operator" ? ZorvaneTheme.primary

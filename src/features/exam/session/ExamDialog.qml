@@ -25,13 +25,21 @@ Dialog {
         color: ZorvaneTheme.card
         radius: 16
     }
-    header: Label {
-        text: dialog.title
-        padding: 24
-        bottomPadding: 8
-        font.pixelSize: 20
-        font.weight: Font.Bold
-        color: ZorvaneTheme.onSurface
+    // The title sits inside the card rather than padded out to its edge, so
+    // nothing of it reaches over the dim around the dialog.
+    header: Item {
+        implicitHeight: title.implicitHeight + 32
+        Label {
+            id: title
+            x: 24
+            y: 24
+            width: parent.width - 48
+            text: dialog.title
+            wrapMode: Text.Wrap
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            color: ZorvaneTheme.onSurface
+        }
     }
     contentItem: Label {
         text: dialog.text
@@ -53,7 +61,7 @@ Dialog {
             objectName: dialog.objectName + "Accept"
             text: dialog.acceptText
             flat: true
-            Material.foreground: dialog.destructive ? ZorvaneTheme.danger : ZorvaneTheme.primary
+            Material.foreground: dialog.destructive ? ZorvaneTheme.dangerInk : ZorvaneTheme.primary
             font.weight: Font.Bold
             Accessible.name: text
             onClicked: { dialog.close(); dialog.acceptedAction() }

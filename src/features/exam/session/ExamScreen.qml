@@ -345,7 +345,7 @@ Page {
                         radius: 12
                         // Answered cells are filled, unanswered ones only outlined,
                         // so the two differ by more than colour.
-                        color: modelData.answered ? ZorvaneTheme.success : ZorvaneTheme.neutralSurface
+                        color: modelData.answered ? ZorvaneTheme.successFill : ZorvaneTheme.neutralSurface
                         // The question on screen is ringed, whatever its state.
                         border.width: modelData.current ? 3 : (modelData.answered ? 0 : 1)
                         border.color: modelData.current ? ZorvaneTheme.primary : ZorvaneTheme.outline
@@ -527,7 +527,7 @@ Page {
                         anchors.fill: parent
                         anchors.margins: 4
                         radius: 10
-                        color: modelData.answered ? ZorvaneTheme.success : ZorvaneTheme.neutralSurface
+                        color: modelData.answered ? ZorvaneTheme.successFill : ZorvaneTheme.neutralSurface
                         border.width: modelData.answered ? 0 : 1
                         border.color: ZorvaneTheme.outline
                         Label {
@@ -540,7 +540,8 @@ Page {
                             visible: modelData.flagged
                             anchors.top: parent.top
                             anchors.right: parent.right
-                            anchors.margins: 2
+                            // Clear of the rounded corner, so the flag stands on the cell.
+                            anchors.margins: 4
                             text: "flag"
                             font.family: ZorvaneTheme.iconFontFamily
                             font.pixelSize: 12
