@@ -213,10 +213,15 @@ private slots:
         measure("review summary", failures, summary);
         state->closeDialog();
 
+        // Each finding goes out on its own line as well: a failure message is
+        // cut short after a few hundred characters, and the list can be long.
         QStringList lines;
-        for (const Finding &f : failures)
+        for (const Finding &f : failures) {
             lines << QStringLiteral("%1: %2:1, needs %3:1").arg(f.where).arg(f.ratio, 0, 'f', 2).arg(f.needed);
-        QVERIFY2(failures.isEmpty(), qPrintable("\n" + lines.join('\n')));
+            qInfo().noquote() << lines.last();
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 texts below their contrast:\n").arg(failures.size())
+                                                 + lines.join('\n')));
         QVERIFY2(m_measured > 60, qPrintable(QString("only %1 texts measured").arg(m_measured)));
     }
 
