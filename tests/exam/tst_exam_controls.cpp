@@ -10,6 +10,7 @@
 #include "core/services/exam_state_store.h"
 #include "core/session/app_session.h"
 #include "core/theme/theme_controller.h"
+#include "core/theme/zorvane_theme.h"
 #include "features/exam/session/exam_screen_state.h"
 #include "features/results/exam_result_screen_state.h"
 #include "core/services/url_opener.h"
@@ -352,8 +353,8 @@ private slots:
         // The palette shows the question answered.
         ZORVANE_CLICK(w, item(w, "paletteButton"));
         QTRY_VERIFY(sheetOf(w)->property("opened").toBool());
-        QCOMPARE(item(w, "paletteCell2")->property("color").value<QColor>(), QColor("#4CAF50"));
-        QCOMPARE(item(w, "paletteCell1")->property("color").value<QColor>(), QColor("#E0E0E0"));
+        QCOMPARE(item(w, "paletteCell2")->property("color").value<QColor>(), ZorvaneTheme::instance()->successFill());
+        QCOMPARE(item(w, "paletteCell1")->property("color").value<QColor>(), ZorvaneTheme::instance()->neutralSurface());
     }
 
     // How a sitting ends or goes on: each dialog opened the way a student opens
