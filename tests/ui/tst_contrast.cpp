@@ -225,6 +225,43 @@ private slots:
         QVERIFY2(m_measured > 60, qPrintable(QString("only %1 texts measured").arg(m_measured)));
     }
 
+    // The shade a categorical hue is given to read on its ground: enough
+    // contrast, the same hue, moved away from the ground, and no further than
+    // needed (a step back towards the hue would fall short).
+    void readableShade_data()
+    {
+        QTest::addColumn<QColor>("hue");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("orange glyph on its light tint") << QColor(QRgb(0xFF9800)) << QColor(QRgb(0xFFF4E5)) << 3.0;
+        QTest::newRow("amber glyph on its light tint") << QColor(QRgb(0xFFC107)) << QColor(QRgb(0xFFF8E6)) << 3.0;
+        QTest::newRow("grey glyph on its light tint") << QColor(QRgb(0x9E9E9E)) << QColor(QRgb(0xF5F5F5)) << 3.0;
+        QTest::newRow("blue label on its light tint") << QColor(QRgb(0x2196F3)) << QColor(QRgb(0xE2EFFC)) << 4.5;
+        QTest::newRow("purple label on its dark tint") << QColor(QRgb(0x9C27B0)) << QColor(QRgb(0x221428)) << 4.5;
+        QTest::newRow("black glyph on a dark card") << QColor(QRgb(0x000000)) << QColor(QRgb(0x211F26)) << 3.0;
+        QTest::newRow("ink already readable") << QColor(QRgb(0x2D3142)) << QColor(QRgb(0xFFFFFF)) << 4.5;
+    }
+    void readableShade()
+    {
+        QFETCH(QColor, hue);
+        QFETCH(QColor, ground);
+        QFETCH(double, ratio);
+        const QColor shade = ZorvaneTheme::readableOn(hue, ground, ratio);
+        QVERIFY2(contrast(shade.rgb(), ground.rgb()) >= ratio,
+                 qPrintable(QStringLiteral("%1 on %2").arg(shade.name(), ground.name())));
+        if (contrast(hue.rgb(), ground.rgb()) >= ratio * 1.01) {
+            QCOMPARE(shade, hue);
+            return;
+        }
+        if (hue.hslHue() >= 0)
+            QVERIFY(std::abs(shade.hslHue() - hue.hslHue()) <= 2);
+        const bool lightGround = luminance(ground.rgb()) > 0.18;
+        QVERIFY(lightGround ? shade.lightnessF() < hue.lightnessF() : shade.lightnessF() > hue.lightnessF());
+        const float back = shade.lightnessF() + (lightGround ? 0.01f : -0.01f);
+        const QColor nearer = QColor::fromHslF(std::max(0.f, hue.hslHueF()), hue.hslSaturationF(), back);
+        QVERIFY2(contrast(nearer.rgb(), ground.rgb()) < ratio * 1.01, qPrintable(shade.name() + " is shaded further than needed"));
+    }
+
 private:
     static QQuickItem *popupItem(QQuickItem *screen, const char *name)
     {
