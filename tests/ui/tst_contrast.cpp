@@ -182,6 +182,13 @@ private slots:
             QTRY_VERIFY(shown(QString(tab) + "Tab"));
             QTest::qWait(1500); // its data in and the tab's fade over
             measure(tab, failures);
+            if (QString(tab) == "practice") {
+                // The post-UTME choice brings its own card, selector and hues.
+                ZORVANE_CLICK(m_window, shown("examChoice_POST-UTME"));
+                QTRY_VERIFY(shown("universitySelector"));
+                QTest::qWait(1000);
+                measure("practice post-UTME", failures);
+            }
         }
 
         const PaperPtr paper = test::await(ApiService::fetchPaper(1104));

@@ -216,7 +216,9 @@ public:
     static QColor postUtmeSurface() { return QColor::fromRgba(0xFFFFF3E0u); }
     static QColor postUtmeOutline() { return QColor::fromRgba(0xFFFFE0B2u); }
     static QColor postUtmeGradientStart() { return QColor::fromRgba(0xFFB400FBu); }
-    static QColor postUtmeGradientEnd() { return QColor::fromRgba(0xFFFFAB40u); }
+    // A deep orange: white text and the chevron stand on it (3:1 at the end,
+    // 4.5:1 over the text's left part of the card).
+    static QColor postUtmeGradientEnd() { return QColor::fromRgba(0xFFCF7400u); }
     static QColor lightMuted() { return QColor::fromRgba(0xFF7A7F93u); }
     static QColor lightHint() { return QColor::fromRgba(0xFF9A9EB0u); }
     static QColor lightOutline() { return QColor::fromRgba(0xFFE6E8F0u); }

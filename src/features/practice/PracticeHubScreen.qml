@@ -260,8 +260,11 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 3
+                            // Each line as wide as its text (the gradient behind
+                            // it is only dark enough on the card's left part).
                             Label {
                                 Layout.fillWidth: true
+                                Layout.maximumWidth: implicitWidth
                                 text: mock.utme ? "UTME Mock Exam (4 Subjects)" : "Post-UTME Mock"
                                 textFormat: Text.PlainText
                                 color: "white"
@@ -271,10 +274,11 @@ Page {
                             }
                             Label {
                                 Layout.fillWidth: true
+                                Layout.maximumWidth: implicitWidth
                                 text: mock.utme ? "Pick subjects • set minutes • cumulative timer"
                                                 : "Simulate specific school patterns & timing"
                                 textFormat: Text.PlainText
-                                color: Qt.rgba(1, 1, 1, 0.9)
+                                color: ZorvaneTheme.onGradientMuted
                                 font.pixelSize: 13
                                 elide: Text.ElideRight
                             }
