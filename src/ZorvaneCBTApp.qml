@@ -85,6 +85,7 @@ ApplicationWindow {
 
     // The one place notices appear, whichever screen or sheet posted them.
     NoticeHost { objectName: "noticeHost" }
+    FocusRing { objectName: "focusRing"; target: window.activeFocusItem }
 
     Component.onCompleted: {
         if (startupError === "")

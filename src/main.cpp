@@ -1,6 +1,7 @@
 #include "core/app/app_setup.h"
 #include "core/app/single_instance.h"
 #include "core/config/app_config.h"
+#include "core/config/command_line.h"
 #include "core/config/embedded_service.h"
 #include "core/services/api_service.h"
 #include "core/services/paper_asset_store.h"
@@ -14,6 +15,7 @@
 #include "features/onboarding/onboarding_screen.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
@@ -49,6 +51,20 @@ void openStores()
 
 int main(int argc, char *argv[])
 {
+    // --help, --version and a mistyped option answer before the toolkit
+    // starts, so they work without a display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandLine commandLine = CommandLine::read(arguments);
+        if (commandLine.action != CommandLine::Action::Run) {
+            const QByteArray text = commandLine.output().toLocal8Bit();
+            fputs(text.constData(), commandLine.exitStatus() == 0 ? stdout : stderr);
+            return commandLine.exitStatus();
+        }
+    }
+
     // 1. The toolkit first, so the stores and the secure store can be used.
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zorvane-cbt"));
@@ -58,6 +74,7 @@ int main(int argc, char *argv[])
     // Ties the window to its desktop entry (the Wayland app id), so the dock shows
     // the entry's name and icon rather than a generic one.
     QGuiApplication::setDesktopFileName(QStringLiteral("ng.zorvane.cbt"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvane/images/zorvane_cbt_icon.png")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // QML faults are printed and carried past; kept in the data folder too, a
     // student can send them with a report.

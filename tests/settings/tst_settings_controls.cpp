@@ -276,6 +276,11 @@ private slots:
         const QString version = findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "aboutVersion")
                                     ->property("text").toString();
         QVERIFY2(version.size() > QStringLiteral("Version ").size(), qPrintable(version));
+        // The service in use, as the requests see it.
+        const QString service = findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "aboutService")
+                                    ->property("text").toString();
+        QVERIFY2(!ApiService::origin().isEmpty(), "no service origin in use");
+        QCOMPARE(service, QStringLiteral("Service: %1 (on this computer)").arg(ApiService::origin()));
 
         press(buttonWithText(qvariant_cast<QQuickItem *>(dialog->property("footer")), QStringLiteral("Close")));
         QTRY_VERIFY(!dialog->property("visible").toBool());

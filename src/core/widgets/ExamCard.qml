@@ -27,6 +27,11 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: card.tapped()
+    // Tab reaches it and Space or Enter presses it, as a button.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: card.tapped()
+    Keys.onReturnPressed: card.tapped()
+    Keys.onEnterPressed: card.tapped()
 
     Column {
         anchors.fill: parent

@@ -3,6 +3,8 @@
 list(APPEND ZORVANE_QML_SOURCES
     core/widgets/question_card_state.cpp core/widgets/question_card_state.h
     core/widgets/image_tile_state.cpp core/widgets/image_tile_state.h
+    core/widgets/brand_image.cpp core/widgets/brand_image.h
+    core/widgets/keyboard_focus.cpp core/widgets/keyboard_focus.h
     core/widgets/latex_text.cpp core/widgets/latex_text.h
     core/widgets/dev_preview.cpp core/widgets/dev_preview.h
     core/widgets/notices.cpp core/widgets/notices.h
@@ -11,6 +13,8 @@ list(APPEND ZORVANE_SOURCES
     core/widgets/request_scope.h)
 list(APPEND ZORVANE_QML_FILES
     core/widgets/GradientBand.qml
+    core/widgets/LogoWatermark.qml
+    core/widgets/FocusRing.qml
     core/widgets/PlaceholderPage.qml
     core/widgets/ExamCard.qml
     core/widgets/NoticeHost.qml

@@ -75,14 +75,13 @@ Page {
                             GradientStop { position: 1; color: ZorvaneTheme.brandBlue }
                         }
                     }
-                    Label {
+                    LogoWatermark {
                         // The app's faint mark in the corner.
+                        objectName: "analyticsWatermark"
                         x: -10
                         y: -5
-                        text: "school"
-                        font.family: ZorvaneTheme.iconFontFamily
-                        font.pixelSize: 250
-                        color: Qt.rgba(1, 1, 1, 0.09)
+                        size: 250
+                        opacity: 0.09
                     }
                 }
                 Column {

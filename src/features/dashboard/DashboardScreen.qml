@@ -63,16 +63,15 @@ Page {
                     scale: 1 + Math.max(0, -flick.contentY) / header.height
                     transformOrigin: Item.Bottom
                     GradientBand { anchors.fill: parent; bottomRadius: 28 }
-                    Label {
+                    LogoWatermark {
                         // The app's faint mark.
+                        objectName: "homeWatermark"
                         anchors.right: parent.right
-                        anchors.rightMargin: 24
+                        anchors.rightMargin: 28
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "school"
+                        size: 136
                         rotation: -14
-                        font.family: ZorvaneTheme.iconFontFamily
-                        font.pixelSize: 160
-                        color: Qt.rgba(1, 1, 1, 0.19)
+                        opacity: 0.19
                     }
                 }
                 Column {

@@ -47,16 +47,14 @@ Page {
                     scale: 1 + Math.max(0, -flick.contentY) / header.height
                     transformOrigin: Item.Bottom
                     GradientBand { anchors.fill: parent }
-                    Label {
+                    LogoWatermark {
                         // The app's faint mark behind the title.
                         anchors.right: parent.right
-                        anchors.rightMargin: 20
+                        anchors.rightMargin: 24
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "school"
+                        size: 144
                         rotation: -14
-                        font.family: ZorvaneTheme.iconFontFamily
-                        font.pixelSize: 170
-                        color: Qt.rgba(1, 1, 1, 0.10)
+                        opacity: 0.10
                     }
                 }
                 Column {
@@ -148,6 +146,11 @@ Page {
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.title + ", " + modelData.masteryText
                         Accessible.onPressAction: screenState.openSubject(modelData.title)
+                        // Tab reaches it and Space or Enter presses it, as a button.
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: screenState.openSubject(modelData.title)
+                        Keys.onReturnPressed: screenState.openSubject(modelData.title)
+                        Keys.onEnterPressed: screenState.openSubject(modelData.title)
 
                         RowLayout {
                             anchors.fill: parent

@@ -277,6 +277,11 @@ Page {
                 Accessible.role: Accessible.Button
                 Accessible.name: page.examBody + " " + modelData.year + " - " + modelData.paperType
                 Accessible.onPressAction: screenState.openPaper(modelData.id)
+                // Tab reaches it and Space or Enter presses it, as a button.
+                activeFocusOnTab: true
+                Keys.onSpacePressed: screenState.openPaper(modelData.id)
+                Keys.onReturnPressed: screenState.openPaper(modelData.id)
+                Keys.onEnterPressed: screenState.openPaper(modelData.id)
             }
         }
     }

@@ -99,6 +99,11 @@ Item {
                         Accessible.checked: chosen
                         Accessible.name: modelData
                         Accessible.onPressAction: if (!locked) layout.setup.tapChip(modelData)
+                        // Tab reaches it and Space or Enter presses it, as a button.
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: if (!locked) layout.setup.tapChip(modelData)
+                        Keys.onReturnPressed: if (!locked) layout.setup.tapChip(modelData)
+                        Keys.onEnterPressed: if (!locked) layout.setup.tapChip(modelData)
                     }
                 }
             }

@@ -107,6 +107,11 @@ Popup {
                     Accessible.role: Accessible.Button
                     Accessible.name: String(modelData.year)
                     Accessible.onPressAction: { sheet.selected(modelData.id, modelData.year); sheet.close() }
+                    // Tab reaches it and Space or Enter presses it, as a button.
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: { sheet.selected(modelData.id, modelData.year); sheet.close() }
+                    Keys.onReturnPressed: { sheet.selected(modelData.id, modelData.year); sheet.close() }
+                    Keys.onEnterPressed: { sheet.selected(modelData.id, modelData.year); sheet.close() }
                 }
             }
         }

@@ -179,6 +179,11 @@ Page {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.fullName
                 Accessible.onPressAction: screenState.open(modelData.key)
+                // Tab reaches it and Space or Enter presses it, as a button.
+                activeFocusOnTab: true
+                Keys.onSpacePressed: screenState.open(modelData.key)
+                Keys.onReturnPressed: screenState.open(modelData.key)
+                Keys.onEnterPressed: screenState.open(modelData.key)
             }
         }
     }
@@ -190,14 +195,11 @@ Page {
         height: page.barHeight
         bottomRadius: 24
         // The app's mark as a faint, tilted watermark.
-        Label {
-            text: "school"
-            font.family: ZorvaneTheme.iconFontFamily
-            font.pixelSize: 140
-            color: "white"
+        LogoWatermark {
+            size: 120
             opacity: 0.10
             rotation: -15
-            anchors { right: parent.right; rightMargin: -10; verticalCenter: parent.verticalCenter }
+            anchors { right: parent.right; rightMargin: 0; verticalCenter: parent.verticalCenter }
         }
         IconButton {
             objectName: "universityBack"

@@ -94,6 +94,11 @@ Page {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.subject + " " + modelData.scoreLine
                     Accessible.onPressAction: summaryState.openResult(index)
+                    // Tab reaches it and Space or Enter presses it, as a button.
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: summaryState.openResult(index)
+                    Keys.onReturnPressed: summaryState.openResult(index)
+                    Keys.onEnterPressed: summaryState.openResult(index)
                 }
             }
             Button {

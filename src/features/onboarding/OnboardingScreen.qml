@@ -29,6 +29,27 @@ Page {
         color: page.tint(ZorvaneTheme.brandBlue, 0.05)
     }
 
+    Row {
+        objectName: "onboardingBrand"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
+        anchors.topMargin: 22
+        spacing: 10
+        BrandImage {
+            width: 32; height: 32
+            name: "logo"
+            Accessible.ignored: true
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Zorvane CBT"
+            font.pixelSize: 16
+            font.weight: Font.Bold
+            color: ZorvaneTheme.darkText
+        }
+    }
+
     Button {
         objectName: "skipButton"
         anchors.top: parent.top

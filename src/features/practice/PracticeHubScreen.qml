@@ -43,16 +43,14 @@ Page {
                     anchors.fill: parent
                     bottomRadius: 28
                 }
-                Label {
+                LogoWatermark {
                     // A faint mark of the app behind the title.
                     anchors.right: parent.right
-                    anchors.rightMargin: 24
+                    anchors.rightMargin: 28
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "school"
+                    size: 144
                     rotation: -14
-                    font.family: ZorvaneTheme.iconFontFamily
-                    font.pixelSize: 170
-                    color: Qt.rgba(1, 1, 1, 0.10)
+                    opacity: 0.10
                 }
                 Column {
                     x: (parent.width - hub.columnWidth) / 2
@@ -144,6 +142,11 @@ Page {
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.name
                             Accessible.onPressAction: screenState.switchExam(modelData.name)
+                            // Tab reaches it and Space or Enter presses it, as a button.
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: screenState.switchExam(modelData.name)
+                            Keys.onReturnPressed: screenState.switchExam(modelData.name)
+                            Keys.onEnterPressed: screenState.switchExam(modelData.name)
                         }
                     }
                 }
@@ -192,6 +195,11 @@ Page {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Tap to Select University"
                     Accessible.onPressAction: sheet.open()
+                    // Tab reaches it and Space or Enter presses it, as a button.
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: sheet.open()
+                    Keys.onReturnPressed: sheet.open()
+                    Keys.onEnterPressed: sheet.open()
                 }
 
                 // ---- Search --------------------------------------------------
@@ -298,6 +306,11 @@ Page {
                     Accessible.role: Accessible.Button
                     Accessible.name: mock.utme ? "UTME Mock Exam (4 Subjects)" : "Post-UTME Mock"
                     Accessible.onPressAction: screenState.tapMockCard()
+                    // Tab reaches it and Space or Enter presses it, as a button.
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: screenState.tapMockCard()
+                    Keys.onReturnPressed: screenState.tapMockCard()
+                    Keys.onEnterPressed: screenState.tapMockCard()
                 }
 
                 // ---- Subjects ------------------------------------------------
@@ -388,6 +401,11 @@ Page {
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData
                             Accessible.onPressAction: screenState.openSubject(modelData)
+                            // Tab reaches it and Space or Enter presses it, as a button.
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: screenState.openSubject(modelData)
+                            Keys.onReturnPressed: screenState.openSubject(modelData)
+                            Keys.onEnterPressed: screenState.openSubject(modelData)
                         }
                     }
                 }

@@ -368,8 +368,26 @@ Page {
         Column {
             width: parent.width
             spacing: 8
-            Label { text: "Zorvane CBT"; font.pixelSize: 18; font.weight: Font.Bold }
+            Row {
+                spacing: 12
+                BrandImage {
+                    objectName: "aboutLogo"
+                    width: 48; height: 48
+                    name: "logo"
+                    Accessible.ignored: true
+                }
+                Label { anchors.verticalCenter: parent.verticalCenter; text: "Zorvane CBT"; font.pixelSize: 18; font.weight: Font.Bold }
+            }
             Label { objectName: "aboutVersion"; text: "Version " + screenState.version; color: ZorvaneTheme.muted }
+            Label {
+                objectName: "aboutService"
+                width: parent.width
+                wrapMode: Text.WrapAnywhere
+                textFormat: Text.PlainText
+                // Read when the box opens: the bundled service starts after the first frame.
+                text: aboutDialog.opened ? screenState.serviceInUse() : ""
+                color: ZorvaneTheme.muted
+            }
             Label {
                 width: parent.width
                 wrapMode: Text.Wrap

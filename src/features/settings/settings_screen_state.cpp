@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
+#include "core/config/app_config.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
@@ -22,6 +23,17 @@ QString SettingsScreenState::version() const
 {
     const QString v = QCoreApplication::applicationVersion();
     return v.isEmpty() ? QStringLiteral(ZORVANE_VERSION) : v;
+}
+
+QString SettingsScreenState::serviceInUse()
+{
+    const QString origin = ApiService::origin();
+    if (origin.isEmpty())
+        return ApiService::originPending() ? QStringLiteral("Service: starting on this computer")
+                                           : QStringLiteral("Service: none");
+    if (AppConfig::isLoopbackHost(QUrl(origin).host()))
+        return QStringLiteral("Service: %1 (on this computer)").arg(origin);
+    return QStringLiteral("Service: %1").arg(origin);
 }
 
 void SettingsScreenState::setCommunityUrl(const QString &url)

@@ -30,6 +30,9 @@ public:
     // The failed card's grey line for a failure of the profile request.
     static QString accountErrorText(const std::exception &e);
     QString version() const;
+    // The service this run talks to, for the About box: its origin, marked
+    // when it is this computer's own (the bundled demo service or a local one).
+    Q_INVOKABLE static QString serviceInUse();
     QString communityUrl() const { return m_communityUrl; }
     void setCommunityUrl(const QString &url);
 
