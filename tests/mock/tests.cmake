@@ -3,15 +3,9 @@ zorvane_add_test(tst_mock_setup SOURCES mock/tst_mock_setup.cpp)
 zorvane_add_test(tst_mock_session SOURCES mock/tst_mock_session.cpp)
 if(TARGET zorvane-service)
     # The real interface against the stand-in service, through to the mock report.
-    zorvane_add_test(tst_mock_e2e QML SOURCES mock/tst_mock_e2e.cpp)
-    target_compile_definitions(tst_mock_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
-    add_dependencies(tst_mock_e2e zorvane-service)
+    zorvane_add_test(tst_mock_e2e SERVICE QML SOURCES mock/tst_mock_e2e.cpp)
     # A cut mock and a revision: the device, the service, a fresh sign-in and mastery agree.
-    zorvane_add_test(tst_sitting_scores_e2e QML SOURCES mock/tst_sitting_scores_e2e.cpp)
-    target_compile_definitions(tst_sitting_scores_e2e PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
-    add_dependencies(tst_sitting_scores_e2e zorvane-service)
+    zorvane_add_test(tst_sitting_scores_e2e SERVICE QML SOURCES mock/tst_sitting_scores_e2e.cpp)
     # Every control of the mock screens, pressed on the shown window.
-    zorvane_add_test(tst_mock_controls QML SOURCES mock/tst_mock_controls.cpp)
-    target_compile_definitions(tst_mock_controls PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
-    add_dependencies(tst_mock_controls zorvane-service)
+    zorvane_add_test(tst_mock_controls SERVICE QML SOURCES mock/tst_mock_controls.cpp)
 endif()

@@ -1,5 +1,3 @@
 if(TARGET zorvane-service)
-    zorvane_add_test(tst_settings_controls QML SOURCES settings/tst_settings_controls.cpp)
-    target_compile_definitions(tst_settings_controls PRIVATE ZORVANE_SERVICE_EXE="$<TARGET_FILE:zorvane-service>")
-    add_dependencies(tst_settings_controls zorvane-service)
+    zorvane_add_test(tst_settings_controls SERVICE QML SOURCES settings/tst_settings_controls.cpp)
 endif()
