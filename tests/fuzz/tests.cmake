@@ -3,7 +3,8 @@
 # any compiler; with ZORVANE_LIBFUZZER (clang, see scripts/fuzz) the same files
 # build with libFuzzer, which steers its mutations by the code they reach and
 # keeps what it finds in a corpus folder in the build tree.
-set(ZORVANE_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz target runs as a test")
+# Ten seconds keeps the suite quick; scripts/fuzz runs them for as long as asked.
+set(ZORVANE_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz target runs as a test")
 function(zorvane_add_fuzz name)
     cmake_parse_arguments(ARG "" "" "SEEDS" ${ARGN})
     if(ZORVANE_LIBFUZZER)
