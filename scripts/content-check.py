@@ -15,17 +15,25 @@ else "topic", else "General") and reports:
       questions (in papers of at least 5 of them), or, in a paper of 20 or more objective questions,
       a letter the paper offers as an option that is never the key,
   (g) objective questions whose option letters do not run A, B, C ... without a gap, and UTME
-      questions that do not offer exactly the four options A to D (the UTME format).
+      questions that do not offer exactly the four options A to D (the UTME format),
+  (h) near-copies: pairs of objective questions in different papers that repeat one item with other
+      numbers or names. Each question becomes a set of features: the word pairs of its text, with TeX
+      command names kept as words, every number read as 0 and a capitalised word inside a sentence read
+      as a name, plus the words of its options (numbers as written); a pair whose Jaccard similarity
+      (shared features over all features) reaches NEAR_COPY is reported. Questions of one paper are not
+      compared, so those that share one passage (shared_stimulus) are never repeats of each other.
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a), (b), (f) or (g) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b), (f), (g) or (h) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
 """
 import argparse
+import itertools
 import json
 import os
+import re
 import sys
 from collections import defaultdict
 
@@ -34,6 +42,10 @@ MAX_KEY_SHARE = 0.40           # no letter may be the key of more than this shar
 MIN_QUESTIONS_FOR_SHARE = 5    # below this one key alone is already 25 % or more
 MIN_QUESTIONS_FOR_UNUSED = 20  # from this size on every letter offered must be keyed at least once
 UTME_LETTERS = ["A", "B", "C", "D"]
+NEAR_COPY = 0.60               # Jaccard similarity from which two questions count as one item repeated
+# words too common or too close to layout to tell two questions apart
+NEAR_COPY_IGNORED = {"mathrm", "left", "right", "displaystyle", "text", "quad", "ce", "mathbf", "vec",
+                     "the", "a", "an", "of", "is", "in", "to", "and", "by", "be", "what", "which", "following"}
 
 
 def fold(text):
@@ -115,6 +127,7 @@ def read_papers(content, problems):
             "keys": [str(q.get("answer")).strip() for q in objective],
             "offered": sorted({k for q in objective for k in option_letters(q)}),
             "letters": [(q.get("number"), option_letters(q)) for q in objective],
+            "features": [(q.get("number"), question_features(q)) for q in objective],
         })
     return papers
 
@@ -127,6 +140,44 @@ def option_letters(q):
     if isinstance(options, list):
         return [str(o.get("key")).strip() for o in options if isinstance(o, dict)]
     return []
+
+
+def option_texts(q):
+    options = q.get("options")
+    if isinstance(options, dict):
+        return [str(v) for v in options.values()]
+    if isinstance(options, list):
+        return [str(o.get("value")) for o in options if isinstance(o, dict)]
+    return []
+
+
+def words(text, numbers_as_zero=True):
+    """The words of a question or option: TeX command names as words, a name inside a sentence as NAME."""
+    t = re.sub(r"\\([a-zA-Z]+)", lambda m: " " + ("frac" if m.group(1) == "dfrac" else m.group(1)) + " ", text)
+    t = re.sub(r"(?<=[a-z,;:] )[A-Z][a-z]+\b", " NAME ", t)
+    if numbers_as_zero:
+        t = re.sub(r"\d+(\.\d+)?", "0", t)
+    return [w for w in re.findall(r"[a-z0-9.]+|[=+\-^_]", t.lower()) if w not in NEAR_COPY_IGNORED]
+
+
+def question_features(q):
+    """Word pairs of the question text (numbers as 0) and the words of its options (numbers as written)."""
+    w = ["^"] + words(str(q.get("question") or "")) + ["$"]
+    features = {("q", w[i], w[i + 1]) for i in range(len(w) - 1)}
+    return features | {("o", x) for v in option_texts(q) for x in words(v, numbers_as_zero=False)}
+
+
+def near_copies(papers):
+    """[(similarity, file, number, file, number)] for question pairs of different papers at NEAR_COPY or above."""
+    items = [(p["file"], number, f) for p in papers for number, f in p["features"]]
+    found = []
+    for (fa, na, a), (fb, nb, b) in itertools.combinations(items, 2):
+        if fa == fb or not a or not b:
+            continue
+        similarity = len(a & b) / len(a | b)
+        if similarity >= NEAR_COPY:
+            found.append((similarity, fa, na, fb, nb))
+    return sorted(found, key=lambda x: (-x[0], x[1:]))
 
 
 def lopsided_keys(paper):
@@ -208,6 +259,8 @@ def report(content, markdown):
     lopsided = {p["file"]: f for p in papers if (f := lopsided_keys(p))}
     # (g) option letters out of shape
     misshapen = {p["file"]: f for p in papers if (f := misshapen_options(p))}
+    # (h) near-copies across papers
+    copies = near_copies(papers)
 
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
@@ -245,10 +298,13 @@ def report(content, markdown):
         print("(g) questions whose option letters are out of shape:" + ("" if misshapen else " none"))
         for file in sorted(misshapen):
             print(f"  {file}: {'; '.join(misshapen[file])}")
+        print(f"(h) near-copies across papers (similarity {NEAR_COPY:.2f} or more):" + ("" if copies else " none"))
+        for similarity, fa, na, fb, nb in copies:
+            print(f"  {similarity:.2f}  {fa} q{na}  ~  {fb} q{nb}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or lopsided or misshapen or problems)
+    failed = bool(missing or repeated or lopsided or misshapen or copies or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
