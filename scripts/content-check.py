@@ -19,9 +19,12 @@ else "topic", else "General") and reports:
   (h) near-copies: pairs of objective questions in different papers that repeat one item with other
       numbers or names. Each question becomes a set of features: the word pairs of its text, with TeX
       command names kept as words, every number read as 0 and a capitalised word inside a sentence read
-      as a name, plus the words of its options (numbers as written); a pair whose Jaccard similarity
-      (shared features over all features) reaches NEAR_COPY is reported. Questions of one paper are not
-      compared, so those that share one passage (shared_stimulus) are never repeats of each other.
+      as a name, plus the words of its options (numbers as written); a pair is reported when the Jaccard
+      similarity of these sets (shared features over all features) reaches NEAR_COPY, or when a question
+      reworded around the same content is caught by its parts: the option words overlap by NEAR_COPY_PART
+      or more and so do the content words of the two texts (each text having at least NEAR_COPY_MIN_WORDS
+      of them). Questions of one paper are not compared, so those that share one passage
+      (shared_stimulus) are never repeats of each other.
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
 It exits with status 1 when (a), (b), (f), (g) or (h) finds anything, or when a file cannot be read as JSON;
@@ -43,9 +46,15 @@ MIN_QUESTIONS_FOR_SHARE = 5    # below this one key alone is already 25 % or mor
 MIN_QUESTIONS_FOR_UNUSED = 20  # from this size on every letter offered must be keyed at least once
 UTME_LETTERS = ["A", "B", "C", "D"]
 NEAR_COPY = 0.60               # Jaccard similarity from which two questions count as one item repeated
+NEAR_COPY_PART = 0.50          # ... or from which both their option words and their content words overlap
+NEAR_COPY_MIN_WORDS = 5        # content words each text needs before the second test applies
 # words too common or too close to layout to tell two questions apart
 NEAR_COPY_IGNORED = {"mathrm", "left", "right", "displaystyle", "text", "quad", "ce", "mathbf", "vec",
                      "the", "a", "an", "of", "is", "in", "to", "and", "by", "be", "what", "which", "following"}
+# words of a question's frame rather than its content
+FRAME_WORDS = {"choose", "option", "that", "best", "completes", "sentence", "find", "how", "much", "many", "for",
+               "from", "at", "with", "on", "its", "are", "was", "were", "has", "have", "this", "when", "will",
+               "kg", "cm", "frac", "dfrac"}
 
 
 def fold(text):
@@ -161,21 +170,30 @@ def words(text, numbers_as_zero=True):
 
 
 def question_features(q):
-    """Word pairs of the question text (numbers as 0) and the words of its options (numbers as written)."""
+    """(all features, option words, content words): word pairs of the question text (numbers as 0) with the
+    words of its options (numbers as written); the option words alone; the content words of the text alone."""
     w = ["^"] + words(str(q.get("question") or "")) + ["$"]
-    features = {("q", w[i], w[i + 1]) for i in range(len(w) - 1)}
-    return features | {("o", x) for v in option_texts(q) for x in words(v, numbers_as_zero=False)}
+    options = {x for v in option_texts(q) for x in words(v, numbers_as_zero=False)}
+    content = {x for x in w if len(x) > 2 and x not in FRAME_WORDS}
+    features = {("q", w[i], w[i + 1]) for i in range(len(w) - 1)} | {("o", x) for x in options}
+    return features, options, content
+
+
+def jaccard(a, b):
+    return len(a & b) / len(a | b) if a or b else 0.0
 
 
 def near_copies(papers):
     """[(similarity, file, number, file, number)] for question pairs of different papers at NEAR_COPY or above."""
     items = [(p["file"], number, f) for p in papers for number, f in p["features"]]
     found = []
-    for (fa, na, a), (fb, nb, b) in itertools.combinations(items, 2):
+    for (fa, na, (a, oa, ca)), (fb, nb, (b, ob, cb)) in itertools.combinations(items, 2):
         if fa == fb or not a or not b:
             continue
-        similarity = len(a & b) / len(a | b)
-        if similarity >= NEAR_COPY:
+        similarity = jaccard(a, b)
+        reworded = (min(len(ca), len(cb)) >= NEAR_COPY_MIN_WORDS
+                    and jaccard(oa, ob) >= NEAR_COPY_PART and jaccard(ca, cb) >= NEAR_COPY_PART)
+        if similarity >= NEAR_COPY or reworded:
             found.append((similarity, fa, na, fb, nb))
     return sorted(found, key=lambda x: (-x[0], x[1:]))
 
@@ -298,7 +316,8 @@ def report(content, markdown):
         print("(g) questions whose option letters are out of shape:" + ("" if misshapen else " none"))
         for file in sorted(misshapen):
             print(f"  {file}: {'; '.join(misshapen[file])}")
-        print(f"(h) near-copies across papers (similarity {NEAR_COPY:.2f} or more):" + ("" if copies else " none"))
+        print(f"(h) near-copies across papers (similarity {NEAR_COPY:.2f} or more, or options and content words "
+              f"{NEAR_COPY_PART:.2f} or more):" + ("" if copies else " none"))
         for similarity, fa, na, fb, nb in copies:
             print(f"  {similarity:.2f}  {fa} q{na}  ~  {fb} q{nb}")
 
