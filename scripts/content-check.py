@@ -24,10 +24,12 @@ else "topic", else "General") and reports:
       reworded around the same content is caught by its parts: the option words overlap by NEAR_COPY_PART
       or more and so do the content words of the two texts (each text having at least NEAR_COPY_MIN_WORDS
       of them). Questions of one paper are not compared, so those that share one passage
-      (shared_stimulus) are never repeats of each other.
+      (shared_stimulus) are never repeats of each other,
+  (i) parts of theory questions (number.label[.child], or the number alone) without a model answer carrying
+      "marks" and a "marking_scheme" whose points' marks add up to them, each point with phrases to look for.
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a), (b), (f), (g) or (h) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b), (f), (g), (h) or (i) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
@@ -137,8 +139,55 @@ def read_papers(content, problems):
             "offered": sorted({k for q in objective for k in option_letters(q)}),
             "letters": [(q.get("number"), option_letters(q)) for q in objective],
             "features": [(q.get("number"), question_features(q)) for q in objective],
+            "theory_keys": [k for q in questions for k in theory_keys(q)],
+            "model_answers": [m for m in (data.get("model_answers") or []) if isinstance(m, dict)],
         })
     return papers
+
+
+def theory_keys(q):
+    """The answer keys of a theory question: number.label[.child] per part, else the number."""
+    if q.get("options"):
+        return []
+    base = str(q.get("number"))
+    parts = q.get("sub_questions")
+    if not isinstance(parts, list) or not parts:
+        return [base]
+    keys = []
+    for part in parts:
+        label = f"{base}.{part.get('label')}" if isinstance(part, dict) else base
+        children = part.get("children") if isinstance(part, dict) else None
+        if isinstance(children, list) and children:
+            keys += [f"{label}.{c.get('label')}" for c in children if isinstance(c, dict)]
+        else:
+            keys.append(label)
+    return keys
+
+
+def scheme_faults(paper):
+    """Theory parts without a marking scheme, and schemes whose points' marks miss the part's."""
+    if paper["type"].lower() in ("objective", "mcq"):
+        return []
+    faults = []
+    entries = {str(m.get("question_key")): m for m in paper["model_answers"]}
+    for key in paper["theory_keys"]:
+        entry = entries.get(key)
+        scheme = entry.get("marking_scheme") if entry else None
+        marks = entry.get("marks") if entry else None
+        if not isinstance(scheme, list) or not scheme or not isinstance(marks, (int, float)) or marks <= 0:
+            faults.append(f"{key}: no marks and marking scheme")
+            continue
+        points = [pt for pt in scheme if isinstance(pt, dict)]
+        total = sum(pt.get("marks") for pt in points if isinstance(pt.get("marks"), (int, float)))
+        if abs(total - marks) > 1e-9 or len(points) != len(scheme):
+            faults.append(f"{key}: points add up to {total:g}, the part is worth {marks:g}")
+        for i, pt in enumerate(points):
+            groups = pt.get("evidence")
+            if (not isinstance(groups, list) or not groups
+                    or not all(isinstance(g, list) and g and all(isinstance(x, str) and x.strip() for x in g)
+                               for g in groups)):
+                faults.append(f"{key}: point {i + 1} has no phrases to look for")
+    return faults
 
 
 def option_letters(q):
@@ -279,6 +328,8 @@ def report(content, markdown):
     misshapen = {p["file"]: f for p in papers if (f := misshapen_options(p))}
     # (h) near-copies across papers
     copies = near_copies(papers)
+    # (i) theory parts without a sound marking scheme
+    unmarked = {p["file"]: f for p in papers if (f := scheme_faults(p))}
 
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
@@ -320,10 +371,15 @@ def report(content, markdown):
               f"{NEAR_COPY_PART:.2f} or more):" + ("" if copies else " none"))
         for similarity, fa, na, fb, nb in copies:
             print(f"  {similarity:.2f}  {fa} q{na}  ~  {fb} q{nb}")
+        theory = [p for p in papers if p["type"].lower() not in ("objective", "mcq")]
+        print(f"(i) theory parts without a sound marking scheme ({sum(len(p['theory_keys']) for p in theory)} parts "
+              f"in {len(theory)} papers):" + ("" if unmarked else " none"))
+        for file in sorted(unmarked):
+            print(f"  {file}: {'; '.join(unmarked[file])}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or lopsided or misshapen or copies or problems)
+    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
