@@ -1,6 +1,7 @@
 #include "content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <fstream>
 #include <set>
@@ -157,6 +158,53 @@ public:
 private:
     std::string file_;
 };
+
+double positiveMarks(const Checker &c, const json &v, const std::string &field) {
+    if (!v.is_number()) c.fail(field, "must be a number");
+    const double marks = v.get<double>();
+    if (!(marks > 0) || marks > 100) c.fail(field, "must be more than 0 and at most 100");
+    return marks;
+}
+
+std::vector<std::string> phrases(const Checker &c, const json &v, const std::string &field) {
+    c.list(v, field, true);
+    std::vector<std::string> out;
+    for (size_t k = 0; k < v.size(); ++k) {
+        const std::string f = field + "[" + std::to_string(k) + "]";
+        std::string phrase = c.text(v[k], f);
+        // A phrase of only punctuation would never be found, and the point with it never awarded.
+        if (markingWords(phrase).empty()) c.fail(f, "has no letters or digits to look for");
+        out.push_back(std::move(phrase));
+    }
+    return out;
+}
+
+// "marks" and "marking_scheme" of a model answer entry: the points, their marks
+// adding up to the part's maximum, and the phrases that show each.
+MarkingScheme markingScheme(const Checker &c, const json &entry, const std::string &path) {
+    MarkingScheme scheme;
+    scheme.marks = positiveMarks(c, c.member(entry, "marks", path + "."), path + ".marks");
+    const std::string sp = path + ".marking_scheme";
+    const json &points = c.list(c.member(entry, "marking_scheme", path + "."), sp, true);
+    double sum = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string pp = sp + "[" + std::to_string(i) + "]";
+        c.object(points[i], pp);
+        MarkPoint point;
+        point.point = c.text(c.member(points[i], "point", pp + "."), pp + ".point");
+        point.marks = positiveMarks(c, c.member(points[i], "marks", pp + "."), pp + ".marks");
+        const json &groups = c.list(c.member(points[i], "evidence", pp + "."), pp + ".evidence", true);
+        for (size_t g = 0; g < groups.size(); ++g)
+            point.evidence.push_back(phrases(c, groups[g], pp + ".evidence[" + std::to_string(g) + "]"));
+        if (points[i].contains("unless")) point.unless = phrases(c, points[i]["unless"], pp + ".unless");
+        sum += point.marks;
+        scheme.points.push_back(std::move(point));
+    }
+    if (std::fabs(sum - scheme.marks) > 1e-9)
+        c.fail(sp, "its points' marks add up to " + json(sum).dump() + ", not to the part's marks " +
+                       json(scheme.marks).dump());
+    return scheme;
+}
 
 bool isPng(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
@@ -374,9 +422,18 @@ Paper loadPaper(const fs::path &dir, const fs::path &file, Content &content) {
                 for (size_t k = 0; k < l.size(); ++k)
                     c.text(l[k], mp + "." + listKey + "[" + std::to_string(k) + "]");
             }
-            paper.modelAnswers.push_back(answers[i]);
+            paper.markingSchemes[key] = markingScheme(c, answers[i], mp);
+            json served = answers[i];
+            served.erase("marks");
+            served.erase("marking_scheme");
+            paper.modelAnswers.push_back(std::move(served));
         }
     }
+    // The stand-in marks theory answers: every part a student can answer needs
+    // the scheme it is marked against.
+    for (const std::string &key : paper.theoryKeys)
+        if (!paper.markingSchemes.count(key))
+            c.fail("model_answers", "part \"" + key + "\" has no model answer with a marking scheme");
 
     paper.row = json::object();
     paper.row["id"] = paper.id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "marker.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -48,7 +50,8 @@ struct Paper {
     json document;      // served by /api/paper/{id}: as authored, explanations removed
     json row;           // served in paper lists: paper fields only
     json assets;        // array of asset records
-    json modelAnswers;  // array of model answer entries
+    json modelAnswers;  // array of model answer entries, as served (without their marking schemes)
+    std::map<std::string, MarkingScheme> markingSchemes;  // theory answer key -> its scheme
     std::vector<Question> questions;
     std::vector<std::string> theoryKeys;
 

@@ -73,15 +73,20 @@ void seedDemo(Store &store, const Content &content) {
         if (ada) pastAttempt(store, *ada, *english, 10, 0, 18);
     }
 
-    if (const Paper *theory = find(content, "WAEC", "Mathematics", true)) {
+    // Two parts of the theory paper already marked, by the same marker a student's
+    // own answers meet.
+    if (const Paper *theory = find(content, "WAEC", "Mathematics", true); theory && theory->theoryKeys.size() >= 2) {
         const std::string when = localTimestamp(std::chrono::system_clock::now() - std::chrono::hours(30));
-        const TheoryGrade grades[] = {
-            {theory->theoryKeys.size() > 0 ? theory->theoryKeys[0] : "1", "x = 3 or x = -1", 4, 4,
-             "Both roots found and checked.", when},
-            {theory->theoryKeys.size() > 1 ? theory->theoryKeys[1] : "2", "The sum is 3 + (-1) = 2", 2.5, 3,
-             "Correct value; show the working with the coefficients.", when},
+        const std::pair<std::string, std::string> answers[] = {
+            {theory->theoryKeys[0], "x^2 - 2x - 3 = (x - 3)(x + 1) = 0, so x = 3 or x = -1"},
+            {theory->theoryKeys[1], "The sum is 3 + (-1) = 2"},
         };
-        for (const TheoryGrade &g : grades) store.addTheoryGrade(*demo, theory->id, g);
+        for (const auto &[key, answer] : answers) {
+            const auto scheme = theory->markingSchemes.find(key);
+            if (scheme == theory->markingSchemes.end()) continue;
+            const MarkResult r = markAnswer(scheme->second, answer);
+            store.addTheoryGrade(*demo, theory->id, TheoryGrade{key, answer, r.score, r.maxScore, r.feedback, when});
+        }
     }
 }
 

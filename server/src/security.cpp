@@ -103,8 +103,8 @@ void SignInLimiter::recordSuccess(const std::string &address, const std::string 
     byPair_.erase(pairKey(address, account));
 }
 
-RegistrationLimiter::RegistrationLimiter(size_t perAddress, Clock clock)
-    : perAddress_(perAddress), clock_(std::move(clock)) {}
+RegistrationLimiter::RegistrationLimiter(size_t perAddress, Clock clock, std::chrono::seconds window)
+    : perAddress_(perAddress), clock_(std::move(clock)), window_(window) {}
 
 void RegistrationLimiter::setPerAddress(size_t perAddress) {
     std::lock_guard lock(mutex_);
@@ -117,13 +117,13 @@ long long RegistrationLimiter::retryAfter(const std::string &address) {
     auto it = byAddress_.find(address);
     if (it == byAddress_.end()) return 0;
     auto &times = it->second;
-    while (!times.empty() && now - times.front() >= kWindow) times.pop_front();
+    while (!times.empty() && now - times.front() >= window_) times.pop_front();
     if (times.empty()) {
         byAddress_.erase(it);
         return 0;
     }
     if (times.size() < perAddress_) return 0;
-    const auto freeAt = times[times.size() - perAddress_] + kWindow;
+    const auto freeAt = times[times.size() - perAddress_] + window_;
     return std::max<long long>(std::chrono::ceil<std::chrono::seconds>(freeAt - now).count(), 1);
 }
 

@@ -61,14 +61,16 @@ private:
     std::unordered_map<std::string, PairFailures> byPair_;
 };
 
-// New accounts per address: at most kPerAddress an hour by default.
+// At most so many events per key within a sliding window: new accounts per
+// address (10 an hour by default), theory answers marked per student.
 class RegistrationLimiter {
 public:
     using Clock = SignInLimiter::Clock;
     static constexpr std::chrono::seconds kWindow{3600};
 
     explicit RegistrationLimiter(size_t perAddress = 10,
-                                 Clock clock = [] { return std::chrono::steady_clock::now(); });
+                                 Clock clock = [] { return std::chrono::steady_clock::now(); },
+                                 std::chrono::seconds window = kWindow);
     void setPerAddress(size_t perAddress);
     // Seconds until ADDRESS may register again; 0 when it may now.
     long long retryAfter(const std::string &address);
@@ -77,6 +79,7 @@ public:
 private:
     size_t perAddress_;
     Clock clock_;
+    std::chrono::seconds window_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::deque<std::chrono::steady_clock::time_point>> byAddress_;
 };

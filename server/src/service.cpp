@@ -151,6 +151,11 @@ std::optional<int> idParam(const Request &req, const char *key, Response &res) {
 
 double round1(double v) { return std::round(v * 10.0) / 10.0; }
 
+// Characters, not bytes: a limit a student can see in what they typed.
+size_t utf8Length(const std::string &s) {
+    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 json attemptRow(const Attempt &a) {
     return json{{"attempt_id", a.id},
                 {"paper_id", a.paperId},
@@ -489,6 +494,64 @@ void Service::routes() {
                                 {"feedback", g.feedback},
                                 {"graded_at", g.gradedAt}});
         sendJson(res, 200, json{{"paper_id", p->id}, {"attempts", rows}});
+    });
+
+    // Marks one theory answer part against the paper's marking scheme and keeps
+    // the grade as the student's row for that part, replacing an earlier one.
+    s.Post("/api/theory/grade", [this, authorize, paperOr404](const Request &req, Response &res) {
+        auto uid = authorize(req, res);
+        if (!uid) return;
+        const std::string student = std::to_string(*uid);
+        if (const long long wait = gradings_.retryAfter(student); wait > 0) {
+            res.set_header("Retry-After", std::to_string(wait));
+            return refuse(res, 429, "Too many answers sent for marking. Please wait a minute and try again.");
+        }
+        auto body = objectBody(req, res);
+        if (!body) return;
+        const json *paperId = body->contains("paper_id") ? &(*body)["paper_id"] : nullptr;
+        if (!paperId || !paperId->is_number_integer() || paperId->get<long long>() < 1 ||
+            paperId->get<long long>() > 999999999)
+            return refuse(res, 422, "The paper_id field must be a paper id.");
+        const Paper *p = paperOr404(static_cast<int>(paperId->get<long long>()), res);
+        if (!p) return;
+        if (!p->isTheory) return refuse(res, 422, "Only answers to theory papers are marked.");
+        std::optional<long long> attemptId;
+        if (body->contains("attempt_id") && !(*body)["attempt_id"].is_null()) {
+            const json &a = (*body)["attempt_id"];
+            if (!a.is_number_integer() || a.get<long long>() < 1)
+                return refuse(res, 422, "The attempt_id field must be an attempt id.");
+            // Someone else's attempt, or one at another paper, is answered as if it did not exist.
+            const auto attempt = store_.attempt(a.get<long long>());
+            if (!attempt || attempt->userId != *uid || attempt->paperId != p->id)
+                return refuse(res, 404, "Attempt not found.");
+            attemptId = attempt->id;
+        }
+        auto key = textField(*body, "question_key", res);
+        if (!key) return;
+        const auto scheme = p->markingSchemes.find(*key);
+        if (scheme == p->markingSchemes.end())
+            return refuse(res, 422, "The question_key field must name a part of this paper.");
+        if (!body->contains("answer") || !(*body)["answer"].is_string())
+            return refuse(res, 422, "The answer field must be a text.");
+        const std::string answer = (*body)["answer"].get<std::string>();
+        if (utf8Length(answer) > kMaxTheoryAnswerChars)
+            return refuse(res, 422, "The answer is too long to be marked: at most 20,000 characters.");
+        gradings_.record(student);
+
+        const MarkResult result = markAnswer(scheme->second, answer);
+        store_.addTheoryGrade(*uid, p->id,
+                              TheoryGrade{*key, answer, result.score, result.maxScore, result.feedback, localTimestamp()});
+        json points = json::array();
+        for (const PointResult &r : result.points)
+            points.push_back(json{{"point", r.point}, {"awarded", r.awarded}, {"max", r.max}});
+        json reply{{"paper_id", p->id},
+                   {"question_key", *key},
+                   {"score", result.score},
+                   {"max_score", result.maxScore},
+                   {"feedback", result.feedback},
+                   {"points", points}};
+        if (attemptId) reply["attempt_id"] = *attemptId;
+        sendJson(res, 200, reply);
     });
 
     s.Get("/api/theory/model-answers", [authorize, paperOr404](const Request &req, Response &res) {

@@ -24,6 +24,9 @@ inline constexpr int kReadTimeoutSeconds = 10;
 inline constexpr int kTokenLifetimeDays = 30;
 inline constexpr size_t kMinPasswordLength = 8;
 inline constexpr size_t kMaxPasswordLength = 128;
+inline constexpr size_t kMaxTheoryAnswerChars = 20000;
+// Theory answers one student may send for marking within a minute.
+inline constexpr size_t kGradingsPerMinute = 20;
 
 // Local date-time in ISO 8601 without zone, with microseconds: the form the app
 // writes into its own history, so that entries from both sort together.
@@ -69,6 +72,8 @@ private:
     Store &store_;
     SignInLimiter limiter_;
     RegistrationLimiter registrations_;
+    RegistrationLimiter gradings_{kGradingsPerMinute, [] { return std::chrono::steady_clock::now(); },
+                                  std::chrono::seconds(60)};
     HashGate hashGate_;
     std::string dummyHash_;  // verified against for unknown e-mails, so both cost the same
     std::unique_ptr<httplib::Server> server_;

@@ -309,12 +309,24 @@ std::vector<std::pair<long long, long long>> Store::pointsByUser() {
 
 void Store::addTheoryGrade(long long userId, int paperId, const TheoryGrade &g) {
     std::lock_guard lock(mutex_);
-    Stmt s(db_,
-           "INSERT INTO theory_grades(user_id, paper_id, question_key, answer, score, max_score, feedback, graded_at) "
-           "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(1, userId).bind(2, paperId).bind(3, g.questionKey).bind(4, g.answer).bind(5, g.score)
-        .bind(6, g.maxScore).bind(7, g.feedback).bind(8, g.gradedAt);
-    s.step();
+    // The latest grade of a part replaces the earlier ones, in one step, so a
+    // reader sees either the old row or the new one, never both or neither.
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        Stmt d(db_, "DELETE FROM theory_grades WHERE user_id = ? AND paper_id = ? AND question_key = ?");
+        d.bind(1, userId).bind(2, paperId).bind(3, g.questionKey);
+        d.step();
+        Stmt s(db_,
+               "INSERT INTO theory_grades(user_id, paper_id, question_key, answer, score, max_score, feedback, graded_at) "
+               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, userId).bind(2, paperId).bind(3, g.questionKey).bind(4, g.answer).bind(5, g.score)
+            .bind(6, g.maxScore).bind(7, g.feedback).bind(8, g.gradedAt);
+        s.step();
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 std::vector<TheoryGrade> Store::theoryGrades(long long userId, int paperId) {

@@ -85,6 +85,7 @@ public:
     // Points of every user (users without attempts have 0).
     std::vector<std::pair<long long, long long>> pointsByUser();
 
+    // Replaces the user's earlier grade of the same part of the paper.
     void addTheoryGrade(long long userId, int paperId, const TheoryGrade &grade);
     std::vector<TheoryGrade> theoryGrades(long long userId, int paperId);
 

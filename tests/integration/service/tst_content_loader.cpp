@@ -136,6 +136,24 @@ private slots:
         QTest::newRow("model answer for no part") << Mutation([](const QString &d) {
             editFile(d, "papers/waec-mathematics-2019-theory.json", [](json &v) { v["model_answers"][0]["question_key"] = "1.c"; });
         }) << "papers/waec-mathematics-2019-theory.json" << "model_answers[0].question_key";
+        const QString theory = "papers/waec-mathematics-2019-theory.json";
+        QTest::newRow("part without a marking scheme") << Mutation([](const QString &d) {
+            editFile(d, "papers/waec-mathematics-2019-theory.json", [](json &v) { v["model_answers"][1].erase("marking_scheme"); });
+        }) << theory << "model_answers[1].marking_scheme";
+        QTest::newRow("part without a model answer") << Mutation([](const QString &d) {
+            editFile(d, "papers/waec-mathematics-2019-theory.json", [](json &v) { v["model_answers"].erase(v["model_answers"].size() - 1); });
+        }) << theory << "model_answers";
+        QTest::newRow("points' marks miss the part's") << Mutation([](const QString &d) {
+            editFile(d, "papers/waec-mathematics-2019-theory.json", [](json &v) {
+                v["model_answers"][0]["marks"] = v["model_answers"][0]["marks"].get<double>() + 1;
+            });
+        }) << theory << "model_answers[0].marking_scheme";
+        QTest::newRow("point without evidence") << Mutation([](const QString &d) {
+            editFile(d, "papers/waec-mathematics-2019-theory.json", [](json &v) { v["model_answers"][0]["marking_scheme"][0]["evidence"] = json::array(); });
+        }) << theory << "model_answers[0].marking_scheme[0].evidence";
+        QTest::newRow("phrase of punctuation only") << Mutation([](const QString &d) {
+            editFile(d, "papers/waec-mathematics-2019-theory.json", [](json &v) { v["model_answers"][0]["marking_scheme"][0]["evidence"][0][0] = " - "; });
+        }) << theory << "model_answers[0].marking_scheme[0].evidence[0][0]";
         QTest::newRow("repeated paper id") << Mutation([](const QString &d) {
             editFile(d, "papers/utme-physics-2020.json", [](json &v) { v["document"]["meta"]["id"] = 101; });
         }) << physics << "id";

@@ -506,6 +506,93 @@ private slots:
         QCOMPARE(svc.get("/api/theory/model-answers?paper_id=999", token).status, 404);
     }
 
+    // A graded part becomes the student's row of the theory attempts; grading the
+    // same part again replaces it, and the rows sum as the result screen sums them.
+    void theoryGradingKeepsTheLatestGradePerPart() {
+        const std::string me = svc.signUp("grader@example.com");
+        const Reply started = svc.post("/api/papers/201/start", json::object(), me);
+        QCOMPARE(started.status, 201);
+        const long long attempt = started.body["attempt_id"];
+
+        const Reply first = svc.post("/api/theory/grade",
+                                     json{{"paper_id", 201}, {"attempt_id", attempt}, {"question_key", "1.a"},
+                                          {"answer", "x = 3"}}, me);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.body["attempt_id"], json(attempt));
+        QCOMPARE(first.body["question_key"], json("1.a"));
+        QCOMPARE(first.body["max_score"].get<double>(), 4.0);
+        QVERIFY(first.body["score"].get<double>() < 4.0);
+        QVERIFY(first.body["feedback"].get<std::string>().find("Missing: ") != std::string::npos);
+        double awarded = 0, available = 0;
+        for (const json &p : first.body["points"]) {
+            QVERIFY(p["point"].is_string());
+            awarded += p["awarded"].get<double>();
+            available += p["max"].get<double>();
+        }
+        QCOMPARE(awarded, first.body["score"].get<double>());
+        QCOMPARE(available, 4.0);
+        // The marking scheme is the service's own: it is not in the model answers.
+        QVERIFY(svc.get("/api/theory/model-answers?paper_id=201", me).raw.find("marking_scheme") == std::string::npos);
+
+        const Reply better = svc.post("/api/theory/grade",
+                                      json{{"paper_id", 201}, {"question_key", "1.a"},
+                                           {"answer", "(x - 3)(x + 1) = 0 so x = 3 or x = -1"}}, me);
+        QCOMPARE(better.status, 200);
+        QCOMPARE(better.body["score"].get<double>(), 4.0);
+        QVERIFY(!better.body.contains("attempt_id"));
+        const Reply other = svc.post("/api/theory/grade",
+                                     json{{"paper_id", 201}, {"question_key", "2.b.ii"}, {"answer", "N16,800"}}, me);
+        QCOMPARE(other.status, 200);
+        QCOMPARE(other.body["score"].get<double>(), 2.0);
+
+        const Reply rows = svc.get("/api/theory/attempts?paper_id=201", me);
+        QCOMPARE(rows.status, 200);
+        QCOMPARE(rows.body["attempts"].size(), size_t(2));
+        double total = 0;
+        for (const json &row : rows.body["attempts"]) total += row["score"].get<double>();
+        QCOMPARE(total, 6.0);
+        QCOMPARE(rows.body["attempts"][0]["answer"], json("(x - 3)(x + 1) = 0 so x = 3 or x = -1"));
+        // Grades are the student's own.
+        QCOMPARE(svc.get("/api/theory/attempts?paper_id=201", token).body["attempts"], json::array());
+    }
+
+    void theoryGradingRefusals_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no token") << QByteArray(R"({"paper_id":201,"question_key":"1.a","answer":"x"})") << false << 401;
+        QTest::newRow("not an object") << QByteArray(R"(["1.a"])") << true << 400;
+        QTest::newRow("paper id as text") << QByteArray(R"({"paper_id":"201","question_key":"1.a","answer":"x"})") << true << 422;
+        QTest::newRow("unknown paper") << QByteArray(R"({"paper_id":999,"question_key":"1.a","answer":"x"})") << true << 404;
+        QTest::newRow("objective paper") << QByteArray(R"({"paper_id":101,"question_key":"1","answer":"x"})") << true << 422;
+        QTest::newRow("part of no question") << QByteArray(R"({"paper_id":201,"question_key":"1.c","answer":"x"})") << true << 422;
+        QTest::newRow("a question with parts is marked by part") << QByteArray(R"({"paper_id":201,"question_key":"1","answer":"x"})") << true << 422;
+        QTest::newRow("answer not a text") << QByteArray(R"({"paper_id":201,"question_key":"1.a","answer":3})") << true << 422;
+        QTest::newRow("answer missing") << QByteArray(R"({"paper_id":201,"question_key":"1.a"})") << true << 422;
+        QTest::newRow("attempt id as text") << QByteArray(R"({"paper_id":201,"attempt_id":"7","question_key":"1.a","answer":"x"})") << true << 422;
+        QTest::newRow("attempt that does not exist") << QByteArray(R"({"paper_id":201,"attempt_id":987654,"question_key":"1.a","answer":"x"})") << true << 404;
+        const std::string longAnswer(20001, 'a');
+        QTest::newRow("answer over 20,000 characters")
+            << QByteArray::fromStdString(json{{"paper_id", 201}, {"question_key", "1.a"}, {"answer", longAnswer}}.dump()) << true << 422;
+    }
+    void theoryGradingRefusals() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signedIn);
+        QFETCH(int, status);
+        const Reply r = svc.request("POST", "/api/theory/grade", signedIn ? token : std::string(), body.toStdString());
+        QCOMPARE(r.status, status);
+        QVERIFY(isRefusal(r));
+    }
+
+    // 20,000 characters are marked, counted as characters: "₦" is one.
+    void theoryAnswerAtTheLimitIsMarked() {
+        std::string answer;
+        for (int i = 0; i < 20000; ++i) answer += "\u20a6";  // ₦, three bytes each in UTF-8
+        const Reply r = svc.post("/api/theory/grade", json{{"paper_id", 201}, {"question_key", "3"}, {"answer", answer}}, token);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body["score"].get<double>(), 0.0);
+    }
+
     void postUtmePatterns() {
         const Reply r = svc.get("/api/post-utme/patterns");
         QCOMPARE(r.status, 200);

@@ -1,6 +1,7 @@
 // Who may see what, what the database keeps, and the limits on requests.
 
 #include "service_process.h"
+#include "service.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -303,6 +304,30 @@ private slots:
         QVERIFY(isRefusal(third));
         QVERIFY(std::stoi(third.header("Retry-After")) > 0);
         QCOMPARE(fresh.stop(), 0);
+    }
+
+    // Marking is per student: another student's attempt is not found, and one
+    // student sending answer after answer is slowed down without slowing others.
+    void theoryGradingIsPerStudentAndLimited() {
+        const long long ownersAttempt = svc.request("POST", "/api/papers/201/start", owner).body["attempt_id"].get<long long>();
+        const json asOwner{{"paper_id", 201}, {"attempt_id", ownersAttempt}, {"question_key", "3"}, {"answer", "154 cm2"}};
+        const Reply stolen = svc.post("/api/theory/grade", asOwner, other);
+        QCOMPARE(stolen.status, 404);
+        QVERIFY(isRefusal(stolen));
+        QCOMPARE(svc.get("/api/theory/attempts?paper_id=201", other).body["attempts"], json::array());
+        // The owner's attempt at another paper is not an attempt at this one.
+        const json otherPaper{{"paper_id", 201}, {"attempt_id", submittedAttempt()}, {"question_key", "3"}, {"answer", "x"}};
+        QCOMPARE(svc.post("/api/theory/grade", otherPaper, owner).status, 404);
+
+        const std::string busy = svc.signUp("busy@example.com");
+        const json part{{"paper_id", 201}, {"question_key", "3"}, {"answer", "A = 22/7 x 7 x 7 = 154 cm2"}};
+        for (size_t i = 0; i < zorvane::kGradingsPerMinute; ++i) QCOMPARE(svc.post("/api/theory/grade", part, busy).status, 200);
+        const Reply slowed = svc.post("/api/theory/grade", part, busy);
+        QCOMPARE(slowed.status, 429);
+        QVERIFY(isRefusal(slowed));
+        const int wait = std::stoi(slowed.header("Retry-After"));
+        QVERIFY(wait > 0 && wait <= 60);
+        QCOMPARE(svc.post("/api/theory/grade", asOwner, owner).status, 200);
     }
 
     // The database holds password hashes and token digests: its owner alone
