@@ -8,6 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
 #include "core/services/exam_state_store.h"
+#include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/zorvane_theme.h"
@@ -42,6 +43,8 @@ namespace {
 constexpr qint64 kObjectivePaper = 1104;
 // Three questions, the first in parts a and b.
 constexpr qint64 kTheoryPaper = 201;
+// Four chemistry questions, the first in parts a, b.i and b.ii; nobody has marked it yet.
+constexpr qint64 kGradedTheoryPaper = 2213;
 const QString kCommunity = QStringLiteral("https://chat.example/invite/zorvane");
 
 } // namespace
@@ -523,6 +526,94 @@ private slots:
         QTRY_COMPARE(state->currentIndex(), 0);
         QTRY_VERIFY(item(w, "theoryAnswer_" + key));
         QCOMPARE(item(w, "theoryAnswer_" + key)->property("text").toString(), typed);
+    }
+
+    // "Grade with AI" under theory answers, pressed on the window against the
+    // stand-in's marker: each shows its marks, a rewritten answer can be marked
+    // again, a request that cannot be sent says so and is retried, and the
+    // theory result adds up the parts that were marked.
+    void theoryGradeWithAiToResult()
+    {
+        QQuickWindow *w = openExam(kGradedTheoryPaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QCOMPARE(state->currentTheoryKeys(), (QStringList{"1.a", "1.b.i", "1.b.ii"}));
+        QQuickItem *gradeA = item(w, "gradeButton_1.a");
+        QVERIFY(gradeA);
+        QCOMPARE(gradeA->property("text").toString(), QString("Grade with AI"));
+        QVERIFY2(!gradeA->isEnabled(), "nothing to mark yet");
+
+        const auto type = [&](const QString &key, const QString &text) {
+            QQuickItem *field = item(w, "theoryAnswer_" + key);
+            ZORVANE_CLICK(w, field);
+            QVERIFY(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
+            QTest::keySequence(w, QKeySequence::MoveToEndOfDocument);
+            for (const QChar c : text)
+                QTest::keyClick(w, c.toLatin1());
+        };
+        const auto marked = [&](const QString &key) -> double {
+            const std::vector<Json> rows = await(ApiService::getTheoryAttempts(kGradedTheoryPaper));
+            for (const Json &row : rows)
+                if (row["question_key"] == key.toStdString())
+                    return row["score"].get<double>();
+            return -1;
+        };
+
+        type("1.a", "n = 6.5/65 = 0.1 mol");
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(gradeA->isEnabled());
+        ZORVANE_CLICK(w, gradeA);
+        QTRY_VERIFY_WITH_TIMEOUT(item(w, "gradeScore_1.a"), 10000);
+        const double scoreA = marked("1.a");
+        QVERIFY2(scoreA > 0, "a right answer earns marks");
+        QVERIFY(item(w, "gradeScore_1.a")->property("text").toString().startsWith(
+            "Marks: " + QLocale::c().toString(scoreA, 'g', 4) + " / "));
+        QVERIFY(item(w, "gradeFeedback_1.a")->property("text").toString().startsWith("Found: "));
+        QVERIFY2(!gradeA->isEnabled(), "the same answer is not sent twice");
+        // Marking ran beside the exam: the clock kept going and the answer stayed.
+        QVERIFY(state->running());
+        QCOMPARE(state->theoryAnswer("1.a"), QString("n = 6.5/65 = 0.1 mol"));
+
+        // Rewritten, the grade says it is out of date and offers to mark again.
+        type("1.a", " of zinc");
+        QTRY_VERIFY(item(w, "gradeStale_1.a"));
+        QCOMPARE(gradeA->property("text").toString(), QString("Grade again"));
+        QVERIFY(gradeA->isEnabled());
+
+        // Without the sign-in token nothing can be sent: the row says so, and
+        // "Try again" sends it once the token is back.
+        const std::optional<QString> token = await(TokenStore::read());
+        QVERIFY(token);
+        await(TokenStore::clear());
+        ZORVANE_CLICK(w, gradeA);
+        QTRY_VERIFY(item(w, "gradeError_1.a"));
+        QCOMPARE(item(w, "gradeError_1.a")->property("text").toString(),
+                 QString("Not marked: No auth token found. Please login."));
+        QCOMPARE(gradeA->property("text").toString(), QString("Try again"));
+        await(TokenStore::save(*token));
+        ZORVANE_CLICK(w, gradeA);
+        QTRY_VERIFY_WITH_TIMEOUT(item(w, "gradeScore_1.a"), 10000);
+        QVERIFY(!item(w, "gradeError_1.a"));
+        QCOMPARE(marked("1.a"), scoreA);
+
+        type("1.b.i", "V = 0.1 x 22.4 = 2.24 dm3");
+        QVERIFY(!QTest::currentTestFailed());
+        ZORVANE_CLICK(w, item(w, "gradeButton_1.b.i"));
+        QTRY_VERIFY_WITH_TIMEOUT(item(w, "gradeScore_1.b.i"), 10000);
+        const double scoreB = marked("1.b.i");
+        QVERIFY(scoreB > 0);
+
+        state->jumpTo(state->questionCount() - 1);
+        QTRY_COMPARE(item(w, "nextButton")->property("text").toString(), QString("FINISH"));
+        ZORVANE_CLICK(w, item(w, "nextButton"));
+        QTRY_VERIFY(popupOf(w, "theoryDialog")->property("opened").toBool());
+        ZORVANE_CLICK(w, item(w, "theoryDialogAccept"));
+        QQuickItem *result = screen(w, "theoryResultScreen");
+        QVERIFY(result);
+        QTRY_VERIFY_WITH_TIMEOUT(test::findVisible(result, "gradedCard"), 10000);
+        const QString line = findItem(result, "scoreLine")->property("text").toString();
+        QVERIFY2(line.startsWith(QString::number(scoreA + scoreB, 'f', 1) + " / "), qPrintable(line));
+        QCOMPARE(findItem(result, "partsLine")->property("text").toString(), QString("Checked parts: 2"));
     }
 
     void cardActions_data() { test::cardActionRows(); }

@@ -36,6 +36,14 @@ struct HttpResponse
 
 enum class HttpMethod { Get, Post };
 
+// One theory answer part as the service marked it.
+struct TheoryGrade
+{
+    double score = 0;
+    double maxScore = 0;
+    QString feedback;
+};
+
 // The app's one client of the service. Every endpoint is a static operation;
 // what they share (where the service is, the network manager) is process-wide.
 class ApiService
@@ -144,6 +152,12 @@ public:
     static QCoro::Task<std::vector<Json>> getTheoryAttempts(qint64 paperId);
     // GET /api/theory/model-answers?paper_id=: the whole answer object.
     static QCoro::Task<Json> getTheoryModelAnswers(qint64 paperId);
+    // POST /api/theory/grade: one answer part marked against the paper's marking
+    // scheme; the service keeps the grade as the part's row of getTheoryAttempts.
+    static QCoro::Task<TheoryGrade> gradeTheoryAnswer(qint64 paperId, std::optional<qint64> attemptId,
+                                                      QString questionKey, QString answer);
+    static QByteArray gradeBody(qint64 paperId, std::optional<qint64> attemptId, const QString &questionKey,
+                                const QString &answer);
 };
 
 class AnalyticService

@@ -89,4 +89,33 @@ QCoro::Task<Json> ApiService::getTheoryModelAnswers(qint64 paperId)
     co_return body;
 }
 
+QByteArray ApiService::gradeBody(qint64 paperId, std::optional<qint64> attemptId, const QString &questionKey,
+                                 const QString &answer)
+{
+    Json body = Json::object();
+    body["paper_id"] = paperId;
+    if (attemptId)
+        body["attempt_id"] = *attemptId;
+    body["question_key"] = questionKey.toStdString();
+    body["answer"] = answer.toStdString();
+    return jsonBody(body);
+}
+
+QCoro::Task<TheoryGrade> ApiService::gradeTheoryAnswer(qint64 paperId, std::optional<qint64> attemptId,
+                                                       QString questionKey, QString answer)
+{
+    const QUrl url = apiUrl({QStringLiteral("theory"), QStringLiteral("grade")});
+    HeaderMap h = co_await authHeaders();
+    const HttpResponse response = co_await send(HttpMethod::Post, url, std::move(h),
+                                                gradeBody(paperId, attemptId, questionKey, answer));
+    throwIfBad(response);
+    const Json body = decodeObject(response);
+    const std::optional<double> score = json::parseDouble(json::textForm(json::at(body, "score")));
+    const std::optional<double> maxScore = json::parseDouble(json::textForm(json::at(body, "max_score")));
+    if (!score || !maxScore || *maxScore <= 0 || *score < 0 || *score > *maxScore)
+        throw FormatError(QStringLiteral("The service's mark is not a score out of a maximum"));
+    const Json &feedback = json::at(body, "feedback");
+    co_return TheoryGrade{*score, *maxScore, feedback.is_null() ? QString() : json::qTextForm(feedback)};
+}
+
 } // namespace zorvane

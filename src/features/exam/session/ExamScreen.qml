@@ -240,6 +240,7 @@ Page {
                             color: ZorvaneTheme.onSurface
                         }
                         TextArea {
+                            id: answerField
                             objectName: "theoryAnswer_" + modelData
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(110, implicitHeight)
@@ -248,6 +249,13 @@ Page {
                             text: examState.theoryAnswer(modelData)
                             Accessible.name: "Answer " + modelData
                             onTextChanged: if (activeFocus) examState.setTheoryAnswer(modelData, text)
+                        }
+                        TheoryGradeRow {
+                            Layout.fillWidth: true
+                            answerKey: modelData
+                            grade: examState.theoryGrading.grades[modelData]
+                            hasAnswer: answerField.text.trim().length > 0
+                            onGradeRequested: examState.gradeTheoryAnswer(modelData)
                         }
                     }
                 }

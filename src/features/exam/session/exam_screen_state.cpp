@@ -29,7 +29,7 @@ const QString kHideTimerKey = QStringLiteral("exam_hide_timer");
 
 } // namespace
 
-ExamScreenState::ExamScreenState(QObject *parent) : QObject(parent)
+ExamScreenState::ExamScreenState(QObject *parent) : QObject(parent), m_theoryGrading(new TheoryGrading(this))
 {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -610,8 +610,16 @@ void ExamScreenState::setTheoryAnswer(const QString &key, const QString &text)
     if (old && *old == text)
         return;
     m_sheet.theory.set(key, text);
+    m_theoryGrading->answerChanged(key, text);
     emit answersChanged();
     persist();
+}
+
+bool ExamScreenState::gradeTheoryAnswer(const QString &key)
+{
+    if (!isTheoryPaper() || m_submitting || !m_paper.valid())
+        return false;
+    return m_theoryGrading->grade(m_paper.id(), m_attemptId, key, theoryAnswer(key));
 }
 
 QString ExamScreenState::theoryAnswer(const QString &key) const

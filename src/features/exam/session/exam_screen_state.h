@@ -4,6 +4,7 @@
 #include "core/models/paper_ref.h"
 #include "core/models/answer_sheet.h"
 #include "core/services/exam_state_store.h"
+#include "features/exam/session/theory_grading.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -63,6 +64,8 @@ class ExamScreenState : public QObject
     Q_PROPERTY(bool submitting READ submitting NOTIFY dialogChanged)
     // Why the answers are not reaching the device's store; empty while they are.
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
+    // "Grade with AI" under each theory answer, and what the service gave back.
+    Q_PROPERTY(zorvane::TheoryGrading *theoryGrading READ theoryGrading CONSTANT)
 
 public:
     // ReviewSummary: what is answered, unanswered and flagged, with a way to
@@ -157,6 +160,10 @@ public:
     Q_INVOKABLE void jumpTo(int index);
     Q_INVOKABLE void setTheoryAnswer(const QString &key, const QString &text);
     Q_INVOKABLE QString theoryAnswer(const QString &key) const;
+    // Sends the part's answer as it stands for marking; false when there is
+    // nothing to send or it is being marked already.
+    Q_INVOKABLE bool gradeTheoryAnswer(const QString &key);
+    TheoryGrading *theoryGrading() const { return m_theoryGrading; }
     // Marks the question on screen for review, or takes the mark off.
     Q_INVOKABLE void toggleFlag();
 
@@ -222,6 +229,7 @@ private:
     bool m_embedded = false;
     AnswerSheet m_sheet;
     std::optional<qint64> m_attemptId;
+    TheoryGrading *m_theoryGrading = nullptr;
     std::optional<ExamBodyResponse> m_examBody;
     bool m_examBodyDone = false;
     qint64 m_remainingSeconds = 0;
