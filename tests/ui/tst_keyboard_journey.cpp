@@ -30,7 +30,8 @@ QString describe(QQuickItem *item)
         return QStringLiteral("nothing");
     QStringList path;
     for (QQuickItem *i = item; i && path.size() < 4; i = i->parentItem())
-        path << (i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) : i->objectName());
+        path << (i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) : i->objectName())
+                    + (i->activeFocusOnTab() ? QStringLiteral(" (Tab stop)") : QString());
     return path.join(QStringLiteral(" < "));
 }
 
@@ -116,6 +117,38 @@ private slots:
         QTRY_VERIFY(visible("summaryDialogAccept"));
         QVERIFY(press("summaryDialogAccept", Qt::Key_Space));
         QTRY_VERIFY_WITH_TIMEOUT(visible("examResultScreen"), 20000);
+    }
+
+    // On the introduction Tab goes round its two buttons and nowhere else, each
+    // time with the ring around it; Space on NEXT turns the page, and on the
+    // last page leads to sign-in.
+    void introductionTabStops()
+    {
+        m_window = test::openAppWindow(m_engine, {{QStringLiteral("showOnboarding"), true}});
+        QVERIFY(m_window);
+        m_window->resize(1100, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QTRY_VERIFY(visible("onboardingScreen"));
+        test::waitForStack(m_window);
+        QStringList stops;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QTest::qWait(10);
+            QQuickItem *f = m_window->activeFocusItem();
+            const QString name = f ? f->objectName() : QString();
+            QVERIFY2(name == "skipButton" || name == "mainButton", qPrintable("Tab stopped on " + describe(f)));
+            QVERIFY(ringAround(f));
+            stops << name;
+        }
+        QCOMPARE(stops.count("skipButton"), 3);
+        QCOMPARE(stops.count("mainButton"), 3);
+        QVERIFY(press("mainButton", Qt::Key_Space));
+        QTRY_COMPARE(findVisible("pager")->property("currentIndex").toInt(), 1);
+        QVERIFY(press("mainButton", Qt::Key_Space));
+        QTRY_COMPARE(findVisible("pager")->property("currentIndex").toInt(), 2);
+        QVERIFY(press("mainButton", Qt::Key_Space));
+        QTRY_VERIFY_WITH_TIMEOUT(visible("loginScreen"), 10000);
     }
 
 private:

@@ -77,7 +77,10 @@ Page {
         anchors.left: parent.left
         anchors.right: parent.right
         onCurrentIndexChanged: screenState.currentPage = currentIndex
+        // The pages are pictures and text: Tab goes to Skip and the main button only.
+        // A swipe view is a Tab stop of its own whatever its focus policy says.
         focusPolicy: Qt.NoFocus
+        activeFocusOnTab: false
 
         Repeater {
             model: screenState.pages
