@@ -24,6 +24,7 @@
 #include "support/qml_warnings.h"
 #include "support/test_env.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -614,6 +615,85 @@ private slots:
         const QString line = findItem(result, "scoreLine")->property("text").toString();
         QVERIFY2(line.startsWith(QString::number(scoreA + scoreB, 'f', 1) + " / "), qPrintable(line));
         QCOMPARE(findItem(result, "partsLine")->property("text").toString(), QString("Checked parts: 2"));
+    }
+
+    // What a screen reader reads: Qt's accessibility tree is what the AT-SPI
+    // bridge serves, so roles, names and states are checked in it as the
+    // student acts. (The bridge's change events need a platform with an
+    // accessibility bridge; the offscreen one has none, so the states that
+    // those events carry are read back instead.)
+    void screenReaderReadsTheExam()
+    {
+        QQuickWindow *w = openExam(kObjectivePaper);
+        QVERIFY(w);
+        ExamScreenState *state = examState(w);
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(root);
+        struct Node
+        {
+            QAccessible::Role role;
+            QString name;
+            bool checked;
+        };
+        const auto tree = [&] {
+            QList<Node> nodes;
+            std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *i, int depth) {
+                if (!i || depth > 40)
+                    return;
+                if (!i->state().invisible)
+                    nodes.append({i->role(), i->text(QAccessible::Name), bool(i->state().checked)});
+                for (int c = 0; c < i->childCount(); ++c)
+                    walk(i->child(c), depth + 1);
+            };
+            walk(root, 0);
+            return nodes;
+        };
+        const auto has = [](const QList<Node> &nodes, QAccessible::Role role, const QString &start, int checked = -1) {
+            return std::any_of(nodes.cbegin(), nodes.cend(), [&](const Node &n) {
+                return n.role == role && n.name.startsWith(start) && (checked < 0 || n.checked == bool(checked));
+            });
+        };
+        const auto questionText = [&](int i) {
+            return QString::fromStdString(m_paper->questions.at(size_t(i))["question"].get<std::string>()).left(20);
+        };
+
+        QList<Node> nodes = tree();
+        QVERIFY(has(nodes, QAccessible::Heading, "Question " + numberAt(0)));
+        QVERIFY2(has(nodes, QAccessible::StaticText, questionText(0)), "the question's text");
+        for (const QString &letter : {"A", "B", "C", "D"})
+            QVERIFY2(has(nodes, QAccessible::RadioButton, letter + ". ", 0), qPrintable("option " + letter));
+        QVERIFY(has(nodes, QAccessible::Button, "Question palette"));
+        QVERIFY(has(nodes, QAccessible::CheckBox, "Flag for review", 0));
+        // Icons are drawn from a font by their names; the names are not read out.
+        for (const QString &glyph : {"close", "timer", "visibility_off", "calculate", "apps", "flag", "refresh"})
+            QVERIFY2(std::none_of(nodes.cbegin(), nodes.cend(), [&](const Node &n) { return n.name == glyph; }),
+                     qPrintable("the icon " + glyph + " is read out"));
+
+        // B by its key: B reads as checked, the others not; R: the flag reads as on.
+        QTest::keyClick(w, Qt::Key_B);
+        QTRY_COMPARE(state->selectedLetter(), QString("B"));
+        QTest::keyClick(w, Qt::Key_R);
+        QTRY_VERIFY(state->currentFlagged());
+        QTRY_VERIFY2(has(tree(), QAccessible::RadioButton, "B. ", 1), "B does not read as chosen");
+        nodes = tree();
+        QVERIFY(has(nodes, QAccessible::RadioButton, "A. ", 0));
+        QVERIFY2(has(nodes, QAccessible::CheckBox, "Flag for review", 1), "the flag does not read as on");
+
+        // The next question: its heading and text replace the first's.
+        QTest::keyClick(w, Qt::Key_N);
+        QTRY_COMPARE(state->currentIndex(), 1);
+        QTRY_VERIFY2(has(tree(), QAccessible::StaticText, questionText(1)), "the next question's text");
+        nodes = tree();
+        QVERIFY(has(nodes, QAccessible::Heading, "Question " + numberAt(1)));
+        QVERIFY(!has(nodes, QAccessible::StaticText, questionText(0)));
+        QVERIFY(has(nodes, QAccessible::CheckBox, "Flag for review", 0));
+
+        // The palette: each cell says what it holds.
+        ZORVANE_CLICK(w, item(w, "paletteButton"));
+        QTRY_VERIFY(sheetOf(w)->property("opened").toBool());
+        nodes = tree();
+        QVERIFY2(has(nodes, QAccessible::Button, "Question 1, answered, flagged"), "the first cell");
+        QVERIFY2(has(nodes, QAccessible::Button, "Question 2, unanswered, current"), "the cell on screen");
     }
 
     void cardActions_data() { test::cardActionRows(); }

@@ -33,6 +33,7 @@ AbstractButton {
             Label {
                 text: button.iconName
                 font.family: ZorvaneTheme.iconFontFamily
+                Accessible.ignored: true
                 font.pixelSize: 20
                 color: button.ink
                 anchors.verticalCenter: parent.verticalCenter

@@ -44,6 +44,7 @@ Item {
                 anchors.centerIn: parent
                 text: card.icon
                 font.family: ZorvaneTheme.iconFontFamily
+                Accessible.ignored: true
                 font.pixelSize: 22
                 color: ZorvaneTheme.readableOn(card.color, Qt.tint(ZorvaneTheme.card, card.tint), 3)
             }

@@ -17,5 +17,7 @@ ToolButton {
         color: button.tint
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        // The ligature's name ("close", "apps") is not for reading out: the button says what it does.
+        Accessible.ignored: true
     }
 }

@@ -72,6 +72,7 @@ Item {
                 anchors.centerIn: parent
                 text: parent.parent.glyph
                 font.family: ZorvaneTheme.iconFontFamily
+                Accessible.ignored: true
                 font.pixelSize: 44
                 color: parent.parent.glyphColor
             }
@@ -116,6 +117,7 @@ Item {
                     visible: text !== ""
                     text: actionButton.parent.actionGlyph
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 18
                     color: "white"
                     anchors.verticalCenter: parent.verticalCenter

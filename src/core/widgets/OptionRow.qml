@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Zorvane
 
 // One answer option: a radio row "K. text" with the option's images below.
-// Tab or the arrow keys move between rows; Space or Enter chooses.
-AbstractButton {
+// Tab or the arrow keys move between rows; Space or Enter chooses. A radio
+// button underneath, so a screen reader hears one (a role set on a plain
+// button gives way to "button" once accessibility starts) and its checked state.
+T.RadioButton {
     id: row
     property string key: ""
     property string optionText: ""
@@ -15,7 +18,10 @@ AbstractButton {
     signal chosenByUser(string key)
 
     objectName: "option_" + key
+    // The exam decides what is chosen: a press reports, and the state follows.
     checkable: false
+    autoExclusive: false
+    checked: chosen
     hoverEnabled: !readOnly
     focusPolicy: Qt.StrongFocus
     padding: 14
@@ -23,10 +29,7 @@ AbstractButton {
     rightPadding: 16
     implicitHeight: body.implicitHeight + topPadding + bottomPadding
     implicitWidth: 320
-    Accessible.role: Accessible.RadioButton
     Accessible.name: key + ". " + optionText
-    Accessible.checkable: true
-    Accessible.checked: chosen
 
     readonly property color accent: ZorvaneTheme.dark ? ZorvaneTheme.primary : ZorvaneTheme.brandViolet
     readonly property color ink: ZorvaneTheme.onSurface

@@ -49,6 +49,7 @@ Item {
         visible: !pull.refreshing
         text: "refresh"
         font.family: ZorvaneTheme.iconFontFamily
+        Accessible.ignored: true
         font.pixelSize: 24
         rotation: Math.min(1, pull.pulled / pull.threshold) * 300
         opacity: pull.armed ? 1 : 0.55

@@ -81,7 +81,8 @@ Item {
                     width: panel.width - 2 * x
                     spacing: 18
 
-                    Label {
+                    // Text, not Label: a label's own role would replace the heading's.
+                    Text {
                         objectName: "questionNumber"
                         text: "Question " + cardState.numberText
                         textFormat: Text.PlainText

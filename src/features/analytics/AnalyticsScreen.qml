@@ -180,6 +180,7 @@ Page {
                         Label {
                             text: "bolt"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 30
                             color: ZorvaneTheme.warning
                         }
@@ -352,6 +353,7 @@ Page {
                                 Label {
                                     text: "chevron_right"
                                     font.family: ZorvaneTheme.iconFontFamily
+                                    Accessible.ignored: true
                                     font.pixelSize: 20
                                     color: ZorvaneTheme.muted
                                 }
@@ -374,6 +376,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "delete_outline"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 20
                             color: ZorvaneTheme.textButton
                         }

@@ -78,6 +78,7 @@ Page {
                         id: noticeIcon
                         text: "lock"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.capitalization: Font.MixedCase
                         font.pixelSize: 22
                         color: ZorvaneTheme.lightWarningAccent

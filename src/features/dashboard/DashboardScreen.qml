@@ -132,6 +132,7 @@ Page {
                                 anchors.centerIn: parent
                                 text: "local_fire_department"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 28
                                 color: ZorvaneTheme.readableOn(flame.hue, Qt.tint(ZorvaneTheme.card, flame.color), 3)
                             }

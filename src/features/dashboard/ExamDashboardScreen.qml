@@ -115,6 +115,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "search"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.pixelSize: 22
                         color: ZorvaneTheme.muted
                     }
@@ -165,6 +166,7 @@ Page {
                                     anchors.centerIn: parent
                                     text: card.modelData.icon
                                     font.family: ZorvaneTheme.iconFontFamily
+                                    Accessible.ignored: true
                                     font.pixelSize: 24
                                     color: ZorvaneTheme.readableOn(card.tint, Qt.tint(ZorvaneTheme.card, glyphCircle.color), 3)
                                 }
@@ -207,6 +209,7 @@ Page {
                             Label {
                                 text: "arrow_forward_ios"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 16
                                 color: ZorvaneTheme.muted
                             }

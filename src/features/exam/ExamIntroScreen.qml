@@ -73,6 +73,7 @@ Page {
                     anchors.centerIn: parent
                     text: "rocket_launch"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 48
                     color: page.violet
                 }
@@ -97,6 +98,7 @@ Page {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData[0]
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 18
                                 color: page.violet
                             }
@@ -134,6 +136,7 @@ Page {
                             anchors.centerIn: parent
                             text: screenState.mockMode ? "school" : "self_improvement"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 24
                             color: page.violet
                         }
@@ -189,6 +192,7 @@ Page {
                             Layout.alignment: Qt.AlignTop
                             text: "check_circle"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 20
                             color: ZorvaneTheme.success
                         }
@@ -246,6 +250,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             text: screenState.offline ? "cloud_off" : "download"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 20
                             color: download.enabled ? page.violet : ZorvaneTheme.muted
                         }

@@ -113,6 +113,7 @@ Page {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: downloadAll.offline && !downloadAll.running ? "cloud_off" : "download_for_offline"
                                     font.family: ZorvaneTheme.iconFontFamily
+                                    Accessible.ignored: true
                                     font.pixelSize: 20
                                     color: downloadAllButton.enabled ? ZorvaneTheme.brandViolet : ZorvaneTheme.muted
                                 }
@@ -220,6 +221,7 @@ Page {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "offline_pin"
                                     font.family: ZorvaneTheme.iconFontFamily
+                                    Accessible.ignored: true
                                     font.pixelSize: 15
                                     color: ZorvaneTheme.dark ? "white" : ZorvaneTheme.brandViolet
                                 }
@@ -247,6 +249,7 @@ Page {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: modelData[0]
                                         font.family: ZorvaneTheme.iconFontFamily
+                                        Accessible.ignored: true
                                         font.pixelSize: 15
                                         color: ZorvaneTheme.muted
                                     }
@@ -266,6 +269,7 @@ Page {
                     anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                     text: "chevron_right"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 26
                     color: ZorvaneTheme.muted
                 }

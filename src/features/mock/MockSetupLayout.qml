@@ -77,6 +77,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "check"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 16
                                 color: layout.accent
                             }
@@ -196,7 +197,7 @@ Item {
                                     Material.foreground: layout.accent
                                     contentItem: Row {
                                         spacing: 6
-                                        Label { text: "calendar_today"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 16; color: layout.accent; anchors.verticalCenter: parent.verticalCenter }
+                                        Label { text: "calendar_today"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 16; color: layout.accent; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
                                         Label { textFormat: Text.PlainText; text: modelData.yearText; font.weight: Font.Bold; color: layout.accent; anchors.verticalCenter: parent.verticalCenter }
                                     }
                                     onClicked: layout.chooseYear(modelData.subject)

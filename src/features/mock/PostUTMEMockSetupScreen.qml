@@ -67,6 +67,7 @@ Page {
                         Layout.alignment: Qt.AlignTop
                         text: "lightbulb"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.pixelSize: 22
                         color: ZorvaneTheme.info
                     }

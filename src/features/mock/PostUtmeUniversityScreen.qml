@@ -64,6 +64,7 @@ Page {
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                     text: "search"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 22
                     color: ZorvaneTheme.muted
                 }
@@ -100,6 +101,7 @@ Page {
                     Label {
                         text: "info"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.pixelSize: 22
                         color: ZorvaneTheme.warning
                     }
@@ -149,6 +151,7 @@ Page {
                             Label {
                                 text: modelData[0]
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 16
                                 color: ZorvaneTheme.muted
                             }
@@ -168,6 +171,7 @@ Page {
                     anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                     text: "arrow_forward_ios"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 18
                     color: ZorvaneTheme.muted
                 }

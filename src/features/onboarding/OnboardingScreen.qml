@@ -111,6 +111,7 @@ Page {
                                 anchors.centerIn: parent
                                 text: onboardPage.modelData.icon
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 70
                                 color: "white"
                             }

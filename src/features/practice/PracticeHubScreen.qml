@@ -121,6 +121,7 @@ Page {
                                         anchors.centerIn: parent
                                         text: modelData.icon
                                         font.family: ZorvaneTheme.iconFontFamily
+                                        Accessible.ignored: true
                                         font.pixelSize: 24
                                         color: ZorvaneTheme.readableOn(modelData.color, Qt.tint(ZorvaneTheme.card, choiceCircle.color), 3)
                                     }
@@ -169,6 +170,7 @@ Page {
                         Label {
                             text: "account_balance"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 24
                             color: hub.readable(ZorvaneTheme.postUtmeOrange, 3)
                         }
@@ -182,6 +184,7 @@ Page {
                         Label {
                             text: "arrow_drop_down"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 28
                             color: hub.grey
                         }
@@ -230,6 +233,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "search"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.pixelSize: 22
                         color: ZorvaneTheme.muted
                     }
@@ -261,6 +265,7 @@ Page {
                                 anchors.centerIn: parent
                                 text: mock.utme ? "timer" : "bolt"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 26
                                 color: "white"
                             }
@@ -294,6 +299,7 @@ Page {
                         Label {
                             text: "chevron_right"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 28
                             color: "white"
                         }
@@ -387,6 +393,7 @@ Page {
                                 Label {
                                     text: "chevron_right"
                                     font.family: ZorvaneTheme.iconFontFamily
+                                    Accessible.ignored: true
                                     font.pixelSize: 24
                                     color: ZorvaneTheme.neutralVariant
                                 }
@@ -512,6 +519,7 @@ Page {
                                     anchors.centerIn: parent
                                     text: "account_balance"
                                     font.family: ZorvaneTheme.iconFontFamily
+                                    Accessible.ignored: true
                                     font.pixelSize: 18
                                     color: ZorvaneTheme.readableOn(universityCircle.hue, Qt.tint(ZorvaneTheme.card, universityCircle.color), 3)
                                 }
@@ -529,6 +537,7 @@ Page {
                             Label {
                                 text: "arrow_forward_ios"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 14
                                 color: ZorvaneTheme.neutralVariant
                             }

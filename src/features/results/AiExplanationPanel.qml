@@ -73,6 +73,7 @@ Popup {
                     anchors.centerIn: parent
                     text: "auto_awesome"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 24
                     color: "white"
                 }

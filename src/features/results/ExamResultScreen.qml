@@ -83,6 +83,7 @@ Page {
                     Label {
                         text: resultState.badgeIcon
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.pixelSize: 18
                         color: resultState.badgeColor
                         anchors.verticalCenter: parent.verticalCenter
@@ -135,6 +136,7 @@ Page {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: modelData.icon
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 24
                                 color: modelData.tint
                             }
@@ -204,6 +206,7 @@ Page {
                             Label {
                                 text: "timer"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 18
                                 color: ZorvaneTheme.warningAccent
                             }
@@ -290,6 +293,7 @@ Page {
                         id: drillIcon
                         text: "fitness_center"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                         font.pixelSize: 22
                         color: ZorvaneTheme.highlight
                         anchors.verticalCenter: parent.verticalCenter
@@ -353,6 +357,7 @@ Page {
                             Label {
                                 text: "lightbulb"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 22
                                 color: ZorvaneTheme.highlight
                             }

@@ -72,6 +72,7 @@ Page {
                         Label {
                             text: reviewState.isCorrect ? "check_circle" : "cancel"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 22
                             color: page.statusColor
                         }

@@ -94,6 +94,7 @@ Page {
                         Label {
                             text: entry.expanded ? "expand_less" : "expand_more"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 24
                             color: ZorvaneTheme.muted
                         }

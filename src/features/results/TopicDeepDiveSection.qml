@@ -53,6 +53,7 @@ ColumnLayout {
                 Label {
                     text: modelData.video ? "play_circle" : "article"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 24
                     color: modelData.video ? ZorvaneTheme.accentRed : ZorvaneTheme.accentBlue
                 }
@@ -78,6 +79,7 @@ ColumnLayout {
                 Label {
                     text: "open_in_new"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 16
                     color: ZorvaneTheme.muted
                 }

@@ -90,6 +90,7 @@ Page {
                     anchors.centerIn: parent
                     text: "offline_pin"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.capitalization: Font.MixedCase
                     font.pixelSize: 22
                     color: ZorvaneTheme.primary

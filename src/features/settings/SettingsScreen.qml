@@ -237,6 +237,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         text: option.modelData.icon
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                 font.capitalization: Font.MixedCase
                         font.pixelSize: 22
                         color: ZorvaneTheme.muted
@@ -257,6 +258,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         text: option.selected ? "radio_button_checked" : "radio_button_unchecked"
                         font.family: ZorvaneTheme.iconFontFamily
+                        Accessible.ignored: true
                 font.capitalization: Font.MixedCase
                         font.pixelSize: 24
                         color: option.selected ? (ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet) : ZorvaneTheme.neutral
@@ -277,6 +279,7 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "logout"
                 font.family: ZorvaneTheme.iconFontFamily
+                Accessible.ignored: true
                 font.capitalization: Font.MixedCase
                 font.pixelSize: 26
                 color: ZorvaneTheme.danger

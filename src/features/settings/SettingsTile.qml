@@ -38,6 +38,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 text: tile.iconName
                 font.family: ZorvaneTheme.iconFontFamily
+                Accessible.ignored: true
                 font.pixelSize: 22
                 color: tile.danger ? tile.accent : (ZorvaneTheme.dark ? Qt.lighter(tile.accent, 1.8) : tile.accent)
             }
@@ -74,6 +75,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: "chevron_right"
             font.family: ZorvaneTheme.iconFontFamily
+            Accessible.ignored: true
             font.pixelSize: 24
             color: ZorvaneTheme.muted
         }

@@ -36,6 +36,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: step.enabled ? ZorvaneTheme.brandViolet : ZorvaneTheme.muted
+            Accessible.ignored: true
         }
     }
 
@@ -57,6 +58,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: "format_size"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 22
                     color: ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet
                 }

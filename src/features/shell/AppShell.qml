@@ -44,6 +44,7 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "cloud_off"
                 font.family: ZorvaneTheme.iconFontFamily
+                Accessible.ignored: true
                 font.capitalization: Font.MixedCase
                 font.pixelSize: 22
                 color: ZorvaneTheme.warningAccent
@@ -178,6 +179,7 @@ Page {
                                 anchors.centerIn: parent
                                 text: tab.modelData.icon
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 24
                                 color: tab.selected ? tab.selectedInk : ZorvaneTheme.navInactive
                             }

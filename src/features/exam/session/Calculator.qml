@@ -82,6 +82,7 @@ Popup {
                 Label {
                     text: "drag_indicator"
                     font.family: ZorvaneTheme.iconFontFamily
+                    Accessible.ignored: true
                     font.pixelSize: 20
                     color: ZorvaneTheme.muted
                 }

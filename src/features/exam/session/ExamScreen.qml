@@ -197,6 +197,7 @@ Page {
                             Label {
                                 text: "flag"
                                 font.family: ZorvaneTheme.iconFontFamily
+                                Accessible.ignored: true
                                 font.pixelSize: 18
                                 color: flagButton.flagged ? ZorvaneTheme.warningAccent : ZorvaneTheme.muted
                                 anchors.verticalCenter: parent.verticalCenter
@@ -209,10 +210,13 @@ Page {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }
-                        onClicked: examState.toggleFlag()
-                        Accessible.role: Accessible.CheckBox
-                        Accessible.checkable: true
-                        Accessible.checked: flagged
+                        // Checkable, so a screen reader hears a check box, checked while flagged.
+                        checkable: true
+                        checked: flagged
+                        onClicked: {
+                            examState.toggleFlag()
+                            checked = Qt.binding(() => flagButton.flagged)
+                        }
                         Accessible.name: "Flag for review"
                     }
                 }
@@ -373,6 +377,7 @@ Page {
                             anchors.margins: 3
                             text: "flag"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 15
                             color: modelData.answered ? "white" : ZorvaneTheme.warningAccent
                         }
@@ -552,6 +557,7 @@ Page {
                             anchors.margins: 4
                             text: "flag"
                             font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
                             font.pixelSize: 12
                             color: modelData.answered ? "white" : ZorvaneTheme.warningAccent
                         }

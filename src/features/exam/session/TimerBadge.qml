@@ -25,6 +25,7 @@ Rectangle {
         Label {
             text: "timer"
             font.family: ZorvaneTheme.iconFontFamily
+            Accessible.ignored: true
             font.pixelSize: 18
             color: badge.warning ? ZorvaneTheme.danger : ZorvaneTheme.brandViolet
         }
