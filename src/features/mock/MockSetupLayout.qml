@@ -194,6 +194,8 @@ Item {
                                     icon.source: ""
                                     flat: false
                                     Material.background: Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12)
+                                    // A raised button's shadow shows through the tinted fill as a dark smudge.
+                                    Material.elevation: 0
                                     Material.foreground: layout.accent
                                     contentItem: Row {
                                         spacing: 6

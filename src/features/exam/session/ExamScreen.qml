@@ -192,6 +192,15 @@ Page {
                         readonly property bool flagged: examState.currentFlagged
                         focusPolicy: Qt.TabFocus
                         leftPadding: 12; rightPadding: 14
+                        // The style marks a checkable button with a bar beneath; the icon's
+                        // colour and the words already say whether the question is flagged.
+                        background: Rectangle {
+                            implicitHeight: 40
+                            radius: 8
+                            color: flagButton.down ? Qt.rgba(ZorvaneTheme.onSurface.r, ZorvaneTheme.onSurface.g, ZorvaneTheme.onSurface.b, 0.12)
+                                 : flagButton.hovered ? Qt.rgba(ZorvaneTheme.onSurface.r, ZorvaneTheme.onSurface.g, ZorvaneTheme.onSurface.b, 0.06)
+                                 : "transparent"
+                        }
                         contentItem: Row {
                             spacing: 6
                             Label {
@@ -256,6 +265,7 @@ Page {
                         }
                         TheoryGradeRow {
                             Layout.fillWidth: true
+                            Layout.bottomMargin: 18
                             answerKey: modelData
                             grade: examState.theoryGrading.grades[modelData]
                             hasAnswer: answerField.text.trim().length > 0

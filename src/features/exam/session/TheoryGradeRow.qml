@@ -26,6 +26,8 @@ ColumnLayout {
                 : (row.status === "graded" && row.stale) ? "Grade again" : "Grade with AI"
             enabled: row.hasAnswer && row.status !== "grading" && !(row.status === "graded" && !row.stale)
             flat: true
+            // The theory dialog names it "Grade with AI": the button reads the same.
+            font.capitalization: Font.MixedCase
             Material.foreground: ZorvaneTheme.primary
             activeFocusOnTab: true
             Accessible.name: text + " for answer " + row.answerKey
