@@ -549,8 +549,7 @@ private slots:
             ZORVANE_CLICK(w, field);
             QVERIFY(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
             QTest::keySequence(w, QKeySequence::MoveToEndOfDocument);
-            for (const QChar c : text)
-                QTest::keyClick(w, c.toLatin1());
+            test::typeText(w, text);
         };
         const auto marked = [&](const QString &key) -> double {
             const std::vector<Json> rows = await(ApiService::getTheoryAttempts(kGradedTheoryPaper));

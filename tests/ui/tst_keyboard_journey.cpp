@@ -70,13 +70,7 @@ private slots:
 
     void signInToResult()
     {
-        m_window = test::openAppWindow(m_engine);
-        QVERIFY(m_window);
-        m_window->resize(1100, 760);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QTRY_VERIFY(visible("loginScreen"));
-        test::waitForStack(m_window);
+        QVERIFY(openWindow(false, "loginScreen"));
 
         // Sign in.
         QVERIFY(tabTo("emailField"));
@@ -124,13 +118,7 @@ private slots:
     // last page leads to sign-in.
     void introductionTabStops()
     {
-        m_window = test::openAppWindow(m_engine, {{QStringLiteral("showOnboarding"), true}});
-        QVERIFY(m_window);
-        m_window->resize(1100, 760);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QTRY_VERIFY(visible("onboardingScreen"));
-        test::waitForStack(m_window);
+        QVERIFY(openWindow(true, "onboardingScreen"));
         QStringList stops;
         for (int i = 0; i < 6; ++i) {
             QTest::keyClick(m_window, Qt::Key_Tab);
@@ -152,6 +140,21 @@ private slots:
     }
 
 private:
+    // The shown, active window at its first screen FIRST, with the introduction or without.
+    bool openWindow(bool introduction, const QString &first)
+    {
+        m_window = test::openAppWindow(m_engine, {{QStringLiteral("showOnboarding"), introduction}});
+        if (!m_window)
+            return false;
+        m_window->resize(1100, 760);
+        if (!QTest::qWaitForWindowExposed(m_window))
+            return false;
+        m_window->requestActivate();
+        if (!QTest::qWaitFor([&] { return visible(first) != nullptr; }))
+            return false;
+        test::waitForStack(m_window);
+        return true;
+    }
     // Pages, sheets and dialogs alike: the overlay lies under the content item too.
     QQuickItem *visible(const QString &name) const { return findVisible(name); }
     QQuickItem *findVisible(const QString &name) const { return zorvane::test::findVisible(m_window->contentItem(), name); }
