@@ -26,10 +26,12 @@ else "topic", else "General") and reports:
       of them). Questions of one paper are not compared, so those that share one passage
       (shared_stimulus) are never repeats of each other,
   (i) parts of theory questions (number.label[.child], or the number alone) without a model answer carrying
-      "marks" and a "marking_scheme" whose points' marks add up to them, each point with phrases to look for.
+      "marks" and a "marking_scheme" whose points' marks add up to them, each point with phrases to look for,
+  (j) UTME objective papers whose time is off the UTME rate: the real sitting gives 180 questions two hours,
+      so a paper of n questions gets round(2n/3) minutes (60 questions 40, 40 questions 27).
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a), (b), (f), (g), (h) or (i) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b), (f), (g), (h), (i) or (j) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
@@ -47,6 +49,7 @@ MAX_KEY_SHARE = 0.40           # no letter may be the key of more than this shar
 MIN_QUESTIONS_FOR_SHARE = 5    # below this one key alone is already 25 % or more
 MIN_QUESTIONS_FOR_UNUSED = 20  # from this size on every letter offered must be keyed at least once
 UTME_LETTERS = ["A", "B", "C", "D"]
+UTME_MINUTES_PER_QUESTION = 120 / 180
 NEAR_COPY = 0.60               # Jaccard similarity from which two questions count as one item repeated
 NEAR_COPY_PART = 0.50          # ... or from which both their option words and their content words overlap
 NEAR_COPY_MIN_WORDS = 5        # content words each text needs before the second test applies
@@ -133,6 +136,7 @@ def read_papers(content, problems):
             "body": str(body),
             "subject": str(meta.get("subject")),
             "year": meta.get("year"),
+            "minutes": meta.get("duration_minutes"),
             "type": str(meta.get("paper_type") or "Objective"),
             "topics": [(q.get("number"), question_topic(q)) for q in questions],
             "keys": [str(q.get("answer")).strip() for q in objective],
@@ -330,6 +334,10 @@ def report(content, markdown):
     copies = near_copies(papers)
     # (i) theory parts without a sound marking scheme
     unmarked = {p["file"]: f for p in papers if (f := scheme_faults(p))}
+    # (j) UTME papers timed off the UTME rate
+    mistimed = {p["file"]: (p["minutes"], want) for p in papers
+                if p["body"].upper() == "UTME" and p["type"].lower() in ("objective", "mcq")
+                and p["minutes"] != (want := round(len(p["topics"]) * UTME_MINUTES_PER_QUESTION))}
 
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
@@ -376,10 +384,14 @@ def report(content, markdown):
               f"in {len(theory)} papers):" + ("" if unmarked else " none"))
         for file in sorted(unmarked):
             print(f"  {file}: {'; '.join(unmarked[file])}")
+        print("(j) UTME papers timed off the UTME rate:" + ("" if mistimed else " none"))
+        for file in sorted(mistimed):
+            have, want = mistimed[file]
+            print(f"  {file}: {have} minutes, {want} at the UTME rate")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or problems)
+    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or mistimed or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
