@@ -543,6 +543,7 @@ private slots:
         QVERIFY(gradeA);
         QCOMPARE(gradeA->property("text").toString(), QString("Grade with AI"));
         QVERIFY2(!gradeA->isEnabled(), "nothing to mark yet");
+        QVERIFY2(!item(w, "option_A"), "a theory question shows no option rows to choose from");
 
         const auto type = [&](const QString &key, const QString &text) {
             QQuickItem *field = item(w, "theoryAnswer_" + key);

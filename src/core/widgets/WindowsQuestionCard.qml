@@ -14,6 +14,9 @@ Item {
     property string selected: ""
     property int paperId: 0
     property bool readOnly: false
+    // A theory question is answered in fields below the card: its option rows
+    // would be empty letters that do nothing.
+    property bool showOptions: true
     // The paper's asset records when the caller holds them; otherwise the
     // card asks the asset store for paperId's.
     property var assets: undefined
@@ -145,6 +148,7 @@ Item {
 
                     Column {
                         id: optionColumn
+                        visible: card.showOptions
                         width: parent.width
                         spacing: 10
                         Accessible.role: Accessible.List

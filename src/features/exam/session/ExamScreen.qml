@@ -237,6 +237,7 @@ Page {
                     selected: examState.selectedLetter
                     paperId: page.paper ? page.paper.id : 0
                     readOnly: examState.isTheoryPaper
+                    showOptions: !examState.isTheoryPaper
                     onSelect: (key) => examState.choose(key)
                 }
 
