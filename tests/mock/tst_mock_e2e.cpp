@@ -238,8 +238,9 @@ private:
     QQuickItem *waitFor(const QString &name)
     {
         QQuickItem *found = nullptr;
-        QTest::qWaitFor([&] { return (found = findItem(m_window->contentItem(), name)) != nullptr; }, 10000);
-        return found;
+        return QTest::qWaitFor([&] { return (found = findItem(m_window->contentItem(), name)) != nullptr; }, 10000)
+                   ? found
+                   : nullptr;
     }
     void shoot(const QString &name, bool bothThemes = true) { test::shoot(m_window, name, bothThemes, 600); }
 

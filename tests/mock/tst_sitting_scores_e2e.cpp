@@ -321,7 +321,9 @@ private:
     QQuickItem *waitFor(const QString &name)
     {
         QQuickItem *found = nullptr;
-        QTest::qWaitFor([&] { return (found = findItem(m_window->contentItem(), name)) && found->isVisible(); }, 10000);
+        if (!QTest::qWaitFor([&] { return (found = findItem(m_window->contentItem(), name)) && found->isVisible(); },
+                              10000))
+            return nullptr;
         QTest::qWait(400); // the StackView transition
         return findItem(m_window->contentItem(), name);
     }

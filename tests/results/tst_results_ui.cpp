@@ -301,15 +301,15 @@ private:
             return nullptr;
         auto *state = examScreen->property("examState").value<ExamScreenState *>();
         // Wait for the attempt to start before answering.
-        QTest::qWaitFor([&] { return state->running(); }, 10000);
-        return state;
+        return QTest::qWaitFor([&] { return state->running(); }, 10000) ? state : nullptr;
     }
     static QQuickItem *screen(QQuickWindow *w, const QString &name)
     {
-        QTest::qWaitFor([&] {
-            QQuickItem *item = findItem(w->contentItem(), name);
-            return item && item->isVisible() && Navigator::instance()->depth() > 0;
-        }, 10000);
+        if (!QTest::qWaitFor([&] {
+                QQuickItem *item = findItem(w->contentItem(), name);
+                return item && item->isVisible() && Navigator::instance()->depth() > 0;
+            }, 10000))
+            return nullptr;
         QTest::qWait(400); // the StackView transition
         return findItem(w->contentItem(), name);
     }

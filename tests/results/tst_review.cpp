@@ -13,6 +13,7 @@
 #include "support/test_env.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QtTest>
@@ -178,39 +179,41 @@ private slots:
         QTEST(AiExplanationPanelState::sanitizeMath(raw), "clean");
     }
 
-    // Demo explanations with inequalities and equilibrium arrows reach the
-    // panel whole, the service's first line included.
-    void demoExplanationsWhole_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("number");
-        QTest::addColumn<QString>("mustKeep");
-        QTest::newRow("MERIDIAN Post-UTME Mathematics 2023 Q4") << "post-utme-meridian-mathematics-2023.json" << 4 << "< 4\\). Divide";
-        QTest::newRow("UTME Chemistry 2020 Q15") << "utme-chemistry-2020.json" << 15 << "<=> NH3 + H3O+";
-        QTest::newRow("UTME Chemistry 2020 Q16") << "utme-chemistry-2020.json" << 16 << "<=> H+ + SO4^2-";
-    }
+    // Every demo explanation reaches the panel whole, the service's first line
+    // included: inequalities and equilibrium arrows are not taken for tags.
     void demoExplanationsWhole()
     {
-        QFETCH(QString, file);
-        QFETCH(int, number);
-        QFETCH(QString, mustKeep);
-        QFile f(QStringLiteral(ZORVANE_CONTENT_DIR "/papers/") + file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const Json doc = Json::parse(f.readAll().toStdString());
-        std::string explanation;
-        const std::function<void(const Json &)> walk = [&](const Json &v) {
-            if (v.is_object() && v.contains("explanation") && json::intOf(json::at(v, "number")) == number)
-                explanation = v["explanation"].get<std::string>();
-            if (v.is_structured())
-                for (const Json &child : v)
-                    walk(child);
-        };
-        walk(doc);
-        QVERIFY(!explanation.empty());
-        const QString served = QStringLiteral("Correct option: B\n") + QString::fromStdString(explanation);
-        const QString clean = AiExplanationPanelState::sanitizeMath(served);
-        QCOMPARE(clean, served.trimmed());
-        QVERIFY(clean.contains(mustKeep));
+        const QDir papers(QStringLiteral(ZORVANE_CONTENT_DIR "/papers"));
+        const QStringList files = papers.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        int withAngle = 0;
+        int withArrow = 0;
+        for (const QString &file : files) {
+            QFile f(papers.filePath(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const Json doc = Json::parse(f.readAll().toStdString());
+            const std::function<void(const Json &)> walk = [&](const Json &v) {
+                if (v.is_object() && v.contains("explanation") && v["explanation"].is_string()) {
+                    const QString served = QStringLiteral("Correct option: B\n")
+                                           + QString::fromStdString(v["explanation"].get<std::string>());
+                    withAngle += served.contains(QLatin1Char('<'));
+                    withArrow += served.contains(QStringLiteral("<=>"));
+                    QVERIFY2(AiExplanationPanelState::sanitizeMath(served) == served.trimmed(),
+                             qPrintable(QStringLiteral("%1 question %2 loses text")
+                                            .arg(file)
+                                            .arg(json::intOf(json::at(v, "number")).value_or(-1))));
+                }
+                if (v.is_structured())
+                    for (const Json &child : v)
+                        walk(child);
+            };
+            walk(doc);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The catalogue holds the cases this is about.
+        QVERIFY2(withAngle > 0, "no explanation with an inequality was checked");
+        QVERIFY2(withArrow > 0, "no explanation with an equilibrium arrow was checked");
     }
 
     void lines()
