@@ -320,6 +320,30 @@ private slots:
         QVERIFY(view.implicitHeight() > 3 * oneLine);
     }
 
+    // A formula on a page nobody has opened is not typeset, nor drawn, until
+    // the page is shown.
+    void hiddenViewWaitsUntilShown()
+    {
+        QQuickItem page;
+        page.setVisible(false);
+        MixedTextView view;
+        view.setParentItem(&page);
+        view.setWidth(600);
+        view.setText(R"(Only when shown: $\sqrt[5]{q_{hidden}}$)");
+        QCOMPARE(view.formulaCount(), 1);
+        // A view on screen asked after it is typeset first: had the hidden one
+        // asked too, it would have been done before.
+        MixedTextView shown;
+        shown.setWidth(600);
+        shown.setText(R"(Shown at once: $\sqrt[7]{q_{shown}}$)");
+        QTRY_COMPARE(shown.pendingCount(), 0);
+        QCOMPARE(view.pendingCount(), 1);
+        QVERIFY(!Typesetter::instance()->cached(R"(\sqrt[5]{q_{hidden}})", false));
+        page.setVisible(true);
+        QTRY_COMPARE(view.pendingCount(), 0);
+        QCOMPARE(view.errorCount(), 0);
+    }
+
 private:
     QTemporaryDir m_cache;
 };

@@ -147,11 +147,39 @@ void MixedTextView::rebuild()
             continue; // "$$" and other empty runs draw nothing
         }
         r.result = Typesetter::instance()->cached(r.source, r.display);
-        if (!r.result)
-            Typesetter::instance()->request(r.source, r.display, Typesetter::Priority::Now);
         m_runs.push_back(std::move(r));
     }
+    requestMissing();
     relayout();
+}
+
+// A view nobody can see yet (a tab not opened, a page still being built) asks
+// for nothing: starting the typesetter and drawing through the SVG renderer is
+// most of what a hidden formula would cost the app's start.
+void MixedTextView::requestMissing()
+{
+    if (!isComponentComplete() || !isVisible())
+        return;
+    for (const Run &r : m_runs)
+        if (r.kind == Run::Formula && !r.result)
+            Typesetter::instance()->request(r.source, r.display, Typesetter::Priority::Now);
+}
+
+void MixedTextView::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    // Where it is placed (and whether it is shown) is settled once the
+    // surrounding component is complete too.
+    QMetaObject::invokeMethod(this, &MixedTextView::requestMissing, Qt::QueuedConnection);
+}
+
+void MixedTextView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue) {
+        requestMissing();
+        update(); // painting was skipped while hidden
+    }
 }
 
 void MixedTextView::onReady(const QString &key)
@@ -303,6 +331,8 @@ void MixedTextView::relayout()
 
 void MixedTextView::paint(QPainter *painter)
 {
+    if (!isVisible())
+        return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -64,6 +64,8 @@ signals:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     struct Run
@@ -85,6 +87,7 @@ private:
     };
 
     void rebuild();
+    void requestMissing();
     void relayout();
     void onReady(const QString &key);
     QFont textFont() const;
