@@ -11,6 +11,9 @@ Item {
     required property var setup
     property color accent: ZorvaneTheme.brandViolet
     property color accentEnd: ZorvaneTheme.brandBlue
+    // The accent as text and glyphs on its own light tint of a card: in dark
+    // mode the brand violet alone is too dark to read there.
+    readonly property color accentInk: ZorvaneTheme.readableOn(accent, Qt.tint(ZorvaneTheme.card, Qt.rgba(accent.r, accent.g, accent.b, 0.12)), 4.5)
     property string lockedSubject: ""
     property string headerKicker: ""
     property string headerCount: ""
@@ -79,7 +82,7 @@ Item {
                                 font.family: ZorvaneTheme.iconFontFamily
                                 Accessible.ignored: true
                                 font.pixelSize: 16
-                                color: layout.accent
+                                color: layout.accentInk
                             }
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -87,7 +90,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 14
                                 font.weight: chip.chosen ? Font.Bold : Font.Normal
-                                color: chip.chosen ? layout.accent : ZorvaneTheme.onSurface
+                                color: chip.chosen ? layout.accentInk : ZorvaneTheme.onSurface
                             }
                         }
                         MouseArea {
@@ -136,7 +139,7 @@ Item {
                             Rectangle {
                                 width: 36; height: 36; radius: 18
                                 color: Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.15)
-                                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData.initial; font.weight: Font.Bold; color: layout.accent }
+                                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData.initial; font.weight: Font.Bold; color: layout.accentInk }
                             }
                             Label {
                                 Layout.fillWidth: true
@@ -162,7 +165,7 @@ Item {
                                     IconButton {
                                         objectName: "minus_" + modelData.subject
                                         glyph: "remove_circle_outline"
-                                        tint: layout.accent
+                                        tint: layout.accentInk
                                         onClicked: layout.setup.minusMinutes(modelData.subject)
                                         Accessible.name: "Less time for " + modelData.subject
                                     }
@@ -179,7 +182,7 @@ Item {
                                     IconButton {
                                         objectName: "plus_" + modelData.subject
                                         glyph: "add_circle_outline"
-                                        tint: layout.accent
+                                        tint: layout.accentInk
                                         onClicked: layout.setup.plusMinutes(modelData.subject)
                                         Accessible.name: "More time for " + modelData.subject
                                     }
@@ -193,14 +196,16 @@ Item {
                                     text: modelData.yearText
                                     icon.source: ""
                                     flat: false
-                                    Material.background: Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12)
-                                    // A raised button's shadow shows through the tinted fill as a dark smudge.
+                                    // An opaque tint of the card: a see-through fill lets the style's
+                                    // own grey layer through and the button looks disabled.
+                                    Material.background: Qt.tint(ZorvaneTheme.card, Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12))
+                                    // A raised button's shadow would smudge the tinted fill.
                                     Material.elevation: 0
-                                    Material.foreground: layout.accent
+                                    Material.foreground: layout.accentInk
                                     contentItem: Row {
                                         spacing: 6
-                                        Label { text: "calendar_today"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 16; color: layout.accent; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-                                        Label { textFormat: Text.PlainText; text: modelData.yearText; font.weight: Font.Bold; color: layout.accent; anchors.verticalCenter: parent.verticalCenter }
+                                        Label { text: "calendar_today"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 16; color: layout.accentInk; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                                        Label { textFormat: Text.PlainText; text: modelData.yearText; font.weight: Font.Bold; color: layout.accentInk; anchors.verticalCenter: parent.verticalCenter }
                                     }
                                     onClicked: layout.chooseYear(modelData.subject)
                                     Accessible.name: "Select year for " + modelData.subject
