@@ -11,9 +11,12 @@ Item {
     required property var setup
     property color accent: ZorvaneTheme.brandViolet
     property color accentEnd: ZorvaneTheme.brandBlue
-    // The accent as text and glyphs on its own light tint of a card: in dark
-    // mode the brand violet alone is too dark to read there.
-    readonly property color accentInk: ZorvaneTheme.readableOn(accent, Qt.tint(ZorvaneTheme.card, Qt.rgba(accent.r, accent.g, accent.b, 0.12)), 4.5)
+    // The accent laid thinly over a card, opaque: a see-through fill on a
+    // button lets the style's own grey layer through and it looks disabled.
+    readonly property color accentTint: Qt.tint(ZorvaneTheme.card, Qt.rgba(accent.r, accent.g, accent.b, 0.12))
+    // The accent as text and glyphs on that tint: in dark mode the brand
+    // violet alone is too dark to read there.
+    readonly property color accentInk: ZorvaneTheme.readableOn(accent, accentTint, 4.5)
     property string lockedSubject: ""
     property string headerKicker: ""
     property string headerCount: ""
@@ -196,9 +199,7 @@ Item {
                                     text: modelData.yearText
                                     icon.source: ""
                                     flat: false
-                                    // An opaque tint of the card: a see-through fill lets the style's
-                                    // own grey layer through and the button looks disabled.
-                                    Material.background: Qt.tint(ZorvaneTheme.card, Qt.rgba(layout.accent.r, layout.accent.g, layout.accent.b, 0.12))
+                                    Material.background: layout.accentTint
                                     // A raised button's shadow would smudge the tinted fill.
                                     Material.elevation: 0
                                     Material.foreground: layout.accentInk
