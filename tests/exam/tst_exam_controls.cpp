@@ -544,6 +544,9 @@ private slots:
         QCOMPARE(gradeA->property("text").toString(), QString("Grade with AI"));
         QVERIFY2(!gradeA->isEnabled(), "nothing to mark yet");
         QVERIFY2(!item(w, "option_A"), "a theory question shows no option rows to choose from");
+        QQuickItem *card = item(w, "questionCard");
+        QVERIFY(card);
+        QTRY_COMPARE(card->height(), card->property("wholeHeight").toReal());
 
         const auto type = [&](const QString &key, const QString &text) {
             QQuickItem *field = item(w, "theoryAnswer_" + key);

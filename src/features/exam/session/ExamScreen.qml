@@ -238,6 +238,9 @@ Page {
                     paperId: page.paper ? page.paper.id : 0
                     readOnly: examState.isTheoryPaper
                     showOptions: !examState.isTheoryPaper
+                    // Answer fields follow a theory question: the card is as tall as
+                    // its text, so they start right below it rather than after a gap.
+                    Layout.preferredHeight: examState.isTheoryPaper ? wholeHeight : implicitHeight
                     onSelect: (key) => examState.choose(key)
                 }
 
