@@ -162,9 +162,11 @@ private slots:
         m_server->onJson("GET", "/api/subjects/UTME", 200, R"(["Physics","Mathematics"])");
         QQuickWindow *w = load(false);
         QTRY_VERIFY(find("appShell"));
-        // Every tab exists from the start, and Settings loads while Home is shown.
-        for (const char *tab : {"homeTab", "practiceTab", "analyticsTab", "settingsTab"})
-            QVERIFY2(find(tab), tab);
+        // Home comes with the shell; the tabs behind it follow its first frame
+        // unasked, and Settings loads while Home is shown.
+        QVERIFY(find("homeTab"));
+        for (const char *tab : {"practiceTab", "analyticsTab", "settingsTab"})
+            QTRY_VERIFY2(find(tab), tab);
         // The Practice tab loads its catalogue too; the profile is asked for once.
         auto profileRequests = [this] {
             int n = 0;

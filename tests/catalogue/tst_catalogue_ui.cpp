@@ -136,6 +136,9 @@ private slots:
         QVERIFY(window);
         Navigator *nav = Navigator::instance();
         nav->pushAndRemoveAll(QStringLiteral("practice"));
+        // The signed-in shell the window opened on holds a practice hub of its
+        // own until its exit transition ends.
+        QTRY_VERIFY(!find(window, "appShell"));
         QTRY_VERIFY(visible(window, "examChoice_POST-UTME"));
         click(window, find(window, "examChoice_POST-UTME"));
         QTRY_VERIFY(visible(window, "universityPicker"));

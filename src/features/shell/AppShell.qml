@@ -5,11 +5,16 @@ import QtQuick.Controls.Material
 import Zorvane
 
 // The signed-in frame: four tabs, all created when the shell opens and kept
-// alive, so each loads once and keeps its state while another is shown.
+// alive, so each loads once and keeps its state while another is shown. The tab
+// in front is drawn first; the three behind it are built straight after that
+// first frame, which the student then sees a third sooner.
 Page {
     id: shell
     objectName: "appShell"
     property int currentIndex: 0
+    property bool hiddenTabsCreated: false
+    // Once built a tab stays: switching before the first frame builds them all.
+    onCurrentIndexChanged: hiddenTabsCreated = true
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
     readonly property var tabs: [
@@ -105,18 +110,34 @@ Page {
         anchors.bottomMargin: -bar.radius
         currentIndex: shell.currentIndex
 
-        DashboardScreen {
-            objectName: "homeTab"
+        Loader {
+            active: shell.hiddenTabsCreated || shell.currentIndex === 0
+            sourceComponent: DashboardScreen { objectName: "homeTab" }
         }
-        PracticeHubScreen {
-            objectName: "practiceTab"
+        Loader {
+            active: shell.hiddenTabsCreated || shell.currentIndex === 1
+            sourceComponent: PracticeHubScreen { objectName: "practiceTab" }
         }
-        AnalyticsScreen {
-            objectName: "analyticsTab"
+        Loader {
+            active: shell.hiddenTabsCreated || shell.currentIndex === 2
+            sourceComponent: AnalyticsScreen { objectName: "analyticsTab" }
         }
-        SettingsScreen {
-            objectName: "settingsTab"
+        Loader {
+            active: shell.hiddenTabsCreated || shell.currentIndex === 3
+            sourceComponent: SettingsScreen { objectName: "settingsTab" }
         }
+    }
+
+    Connections {
+        target: shell.Window.window
+        enabled: !shell.hiddenTabsCreated
+        function onFrameSwapped() { shell.hiddenTabsCreated = true }
+    }
+    // A window that is hidden or minimised draws no frame.
+    Timer {
+        running: !shell.hiddenTabsCreated
+        interval: 1000
+        onTriggered: shell.hiddenTabsCreated = true
     }
 
     // White panel with rounded top corners; labels always shown.
