@@ -110,21 +110,25 @@ Page {
         anchors.bottomMargin: -bar.radius
         currentIndex: shell.currentIndex
 
-        Loader {
-            active: shell.hiddenTabsCreated || shell.currentIndex === 0
-            sourceComponent: DashboardScreen { objectName: "homeTab" }
+        DashboardScreen {
+            objectName: "homeTab"
         }
+        // By file rather than by type: a type named here is read and compiled
+        // with the shell, before its first frame, even if it is built later.
         Loader {
             active: shell.hiddenTabsCreated || shell.currentIndex === 1
-            sourceComponent: PracticeHubScreen { objectName: "practiceTab" }
+            source: "../practice/PracticeHubScreen.qml"
+            onLoaded: item.objectName = "practiceTab"
         }
         Loader {
             active: shell.hiddenTabsCreated || shell.currentIndex === 2
-            sourceComponent: AnalyticsScreen { objectName: "analyticsTab" }
+            source: "../analytics/AnalyticsScreen.qml"
+            onLoaded: item.objectName = "analyticsTab"
         }
         Loader {
             active: shell.hiddenTabsCreated || shell.currentIndex === 3
-            sourceComponent: SettingsScreen { objectName: "settingsTab" }
+            source: "../settings/SettingsScreen.qml"
+            onLoaded: item.objectName = "settingsTab"
         }
     }
 
