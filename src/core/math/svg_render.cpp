@@ -73,6 +73,11 @@ const Rsvg &rsvg()
 
 } // namespace
 
+void prepareSvgRenderer()
+{
+    rsvg();
+}
+
 QImage renderSvg(const QByteArray &svg, const QColor &color, const QSize &requestedSize)
 {
     if (svg.isEmpty() || requestedSize.isEmpty())

@@ -14,4 +14,8 @@ namespace zorvane::math {
 constexpr int kMaxFormulaSide = 4096;
 QImage renderSvg(const QByteArray &svg, const QColor &color, const QSize &pixelSize);
 
+// Opens the drawing library, which renderSvg otherwise does on its first call;
+// safe from any thread, and at most once.
+void prepareSvgRenderer();
+
 } // namespace zorvane::math

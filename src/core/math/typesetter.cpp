@@ -1,4 +1,5 @@
 #include "typesetter.h"
+#include "svg_render.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
@@ -17,6 +19,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <malloc.h>
 #include <stdio.h>
@@ -399,6 +402,10 @@ void Typesetter::remember(const QString &key, const TypesetResult &result)
 
 void Typesetter::request(const QString &tex, bool display, Priority priority)
 {
+    // A formula asked for is drawn soon after: the drawing library opens now,
+    // off the interface thread, rather than in the middle of the first draw.
+    static std::once_flag rendererOpening;
+    std::call_once(rendererOpening, [] { QThreadPool::globalInstance()->start([] { prepareSvgRenderer(); }); });
     const QString key = keyOf(tex, display);
     if (cached(tex, display)) {
         emit ready(key);
