@@ -132,16 +132,23 @@ Page {
         }
     }
 
+    // A shell already on its way out (the session ended at once, or the whole
+    // stack was replaced) builds nothing more: its exit transition stays smooth.
+    function buildHiddenTabs() {
+        const routes = Navigator.routes
+        if (routes.indexOf("gate") >= 0 || routes.indexOf("shell") >= 0)
+            hiddenTabsCreated = true
+    }
     Connections {
         target: shell.Window.window
         enabled: !shell.hiddenTabsCreated
-        function onFrameSwapped() { shell.hiddenTabsCreated = true }
+        function onFrameSwapped() { shell.buildHiddenTabs() }
     }
     // A window that is hidden or minimised draws no frame.
     Timer {
         running: !shell.hiddenTabsCreated
         interval: 1000
-        onTriggered: shell.hiddenTabsCreated = true
+        onTriggered: shell.buildHiddenTabs()
     }
 
     // White panel with rounded top corners; labels always shown.
