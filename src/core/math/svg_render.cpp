@@ -16,8 +16,8 @@ namespace zorvane::math {
 namespace {
 
 // librsvg brings cairo, pango, gio and twenty more libraries with it. Linked,
-// they load and relocate before the first frame of every start; opened at the
-// first formula drawn, only a start that shows a formula pays for them.
+// they load and relocate before the first frame of every start; opened when the
+// first formula is asked for, only a start that shows a formula pays for them.
 struct Rsvg
 {
     decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
