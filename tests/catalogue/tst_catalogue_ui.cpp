@@ -136,8 +136,8 @@ private slots:
         QVERIFY(window);
         Navigator *nav = Navigator::instance();
         nav->pushAndRemoveAll(QStringLiteral("practice"));
-        // The signed-in shell the window opened on holds a practice hub of its
-        // own until its exit transition ends.
+        // The signed-in shell the window opened on stays until its exit
+        // transition ends, and may hold a practice hub of its own.
         QTRY_VERIFY(!find(window, "appShell"));
         QTRY_VERIFY(visible(window, "examChoice_POST-UTME"));
         click(window, find(window, "examChoice_POST-UTME"));

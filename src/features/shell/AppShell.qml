@@ -7,7 +7,7 @@ import Zorvane
 // The signed-in frame: four tabs, all created when the shell opens and kept
 // alive, so each loads once and keeps its state while another is shown. The tab
 // in front is drawn first; the three behind it are built straight after that
-// first frame, which the student then sees a third sooner.
+// first frame, so it does not wait for them.
 Page {
     id: shell
     objectName: "appShell"
