@@ -160,6 +160,20 @@ private slots:
         QVERIFY(failed && !failed->ok);
     }
 
+    // The disk cache is kept under the bundle's name, fixed when the app is built:
+    // a name that no longer matched the script would serve formulas typeset by
+    // an older bundle.
+    void diskCacheIsNamedAfterTheBundleItHolds()
+    {
+        QFile bundle(QStringLiteral(":/zorvane/mathjax/mathjax_bundle.js"));
+        QVERIFY(bundle.open(QIODevice::ReadOnly));
+        const QByteArray script = bundle.readAll();
+        QVERIFY(script.size() > 100000);
+        const QString expected = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex().left(16));
+        QCOMPARE(Typesetter::bundleVersion(), expected);
+        QVERIFY(Typesetter::instance()->diskCacheDir().endsWith(QLatin1Char('/') + expected));
+    }
+
     // Cache entries are written without a flush, so a power cut can leave one
     // cut short or empty: it must be typeset again, never drawn broken or taken
     // for a failure.

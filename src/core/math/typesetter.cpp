@@ -1,5 +1,6 @@
 #include "typesetter.h"
 #include "svg_render.h"
+#include "mathjax_bundle_version.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -14,6 +15,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QResource>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWaitCondition>
@@ -35,12 +37,15 @@ struct Job
     bool display = false;
 };
 
+// The script as the binary holds it, uncompressed, so no copy is made.
 QByteArray bundleSource()
 {
-    QFile f(QStringLiteral(":/zorvane/mathjax/mathjax_bundle.js"));
-    if (!f.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/zorvane/mathjax/mathjax_bundle.js"));
+    if (!resource.isValid())
         return {};
-    return f.readAll();
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    return resource.uncompressedData();
 }
 
 double exAttribute(const QByteArray &svg, const char *name)
@@ -294,10 +299,7 @@ Typesetter *Typesetter::instance()
 
 QString Typesetter::bundleVersion()
 {
-    static const QString version = [] {
-        return QString::fromLatin1(QCryptographicHash::hash(bundleSource(), QCryptographicHash::Sha1).toHex().left(16));
-    }();
-    return version;
+    return QStringLiteral(ZORVANE_MATHJAX_BUNDLE_VERSION);
 }
 
 void Typesetter::setDiskCacheDir(const QString &dir)
