@@ -5,6 +5,7 @@
 #include "core/services/token_store.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/zorvane_theme.h"
+#include "core/widgets/brand_image.h"
 #include "features/auth/auth_gate_state.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "support/test_env.h"
@@ -175,6 +176,35 @@ private slots:
         qputenv("ZORVANE_FONT_DIR", "/elsewhere/fonts");
         QCOMPARE(app::fontDirectory(), QString("/elsewhere/fonts"));
         qunsetenv("ZORVANE_FONT_DIR");
+    }
+
+    // The logo is decoded at the size it is drawn, in proportion; a picture that
+    // failed to decode would leave the headers without their mark.
+    void brandPicturesDecodeAtTheirDrawnSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("watermark") << "mark" << QSize(160, 160) << QSize(160, 160);
+        QTest::newRow("kept square in a wide box") << "logo" << QSize(64, 40) << QSize(40, 40);
+        QTest::newRow("own size") << "mark" << QSize() << QSize(512, 512);
+        QTest::newRow("unknown name") << "nothing" << QSize(32, 32) << QSize(0, 0);
+    }
+    void brandPicturesDecodeAtTheirDrawnSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, asked);
+        QFETCH(QSize, expected);
+        const QImage image = BrandImage::picture(name, asked);
+        QCOMPARE(image.size(), expected);
+        if (expected.isEmpty())
+            return;
+        // Something is drawn, not an empty square.
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY(drawn > image.width() * image.height() / 20);
     }
 
 private:
