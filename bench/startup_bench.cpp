@@ -1,7 +1,8 @@
 // Starts the app as a student starts it (introduction done, signed in, the
 // bundled demo service configured) and a bare Material window in turn, several
 // times, and prints the medians of time to first frame and of resident and
-// proportional memory two seconds after start.
+// proportional memory two seconds after start. For the app it also prints the
+// time to the first frame that shows the signed-in shell with its Home tab.
 #include "core/config/embedded_service.h"
 #include "core/services/api_service.h"
 #include "core/services/preferences.h"
@@ -26,6 +27,7 @@ namespace {
 struct Sample
 {
     double firstFrameMs = -1;
+    double shellFrameMs = -1;
     double rssMb = -1;
     double pssMb = -1;
 };
@@ -42,9 +44,11 @@ Sample run(const QString &program, const QStringList &args, const QProcessEnviro
     QEventLoop loop;
     QObject::connect(&p, &QProcess::readyReadStandardOutput, &loop, [&] {
         while (p.canReadLine()) {
-            if (p.readLine().startsWith("first-frame") && s.firstFrameMs < 0) {
+            const QByteArray line = p.readLine();
+            if (line.startsWith("first-frame") && s.firstFrameMs < 0)
                 s.firstFrameMs = clock.nsecsElapsed() / 1e6;
-            }
+            else if (line.startsWith("shell-frame") && s.shellFrameMs < 0)
+                s.shellFrameMs = clock.nsecsElapsed() / 1e6;
         }
     });
     QTimer::singleShot(2000, &loop, [&] {
@@ -108,7 +112,7 @@ int main(int argc, char *argv[])
     env.insert("ZORVANE_REPORT_FIRST_FRAME", "1");
     env.insert("ZORVANE_DATA_DIR", data.path());
 
-    std::vector<double> appFrame, floorFrame, appRss, floorRss, appPss, floorPss;
+    std::vector<double> appFrame, appShellFrame, floorFrame, appRss, floorRss, appPss, floorPss;
     for (int i = 0; i < rounds; ++i) {
         const Sample a = run(ZORVANE_APP_BINARY, {}, env);
         const Sample f = run(ZORVANE_FLOOR_BINARY, {}, env);
@@ -116,7 +120,12 @@ int main(int argc, char *argv[])
             fprintf(stderr, "round %d: no first frame reported (app %.0f, floor %.0f)\n", i, a.firstFrameMs, f.firstFrameMs);
             return 1;
         }
+        if (a.shellFrameMs < 0) {
+            fprintf(stderr, "round %d: the app never drew its shell\n", i);
+            return 1;
+        }
         appFrame.push_back(a.firstFrameMs);
+        appShellFrame.push_back(a.shellFrameMs);
         floorFrame.push_back(f.firstFrameMs);
         appRss.push_back(a.rssMb);
         floorRss.push_back(f.rssMb);
@@ -126,12 +135,15 @@ int main(int argc, char *argv[])
     const double af = median(appFrame), ff = median(floorFrame), ar = median(appRss), fr = median(floorRss);
     printf("app_first_frame_ms: %.1f\n", af);
     printf("floor_first_frame_ms: %.1f\n", ff);
+    const double as = median(appShellFrame);
+    printf("app_shell_frame_ms: %.1f\n", as);
     printf("app_rss_mb: %.1f\n", ar);
     printf("floor_rss_mb: %.1f\n", fr);
     const double ap = median(appPss), fp = median(floorPss);
     printf("app_pss_mb: %.1f\n", ap);
     printf("floor_pss_mb: %.1f\n", fp);
     printf("first_frame_ratio: %.2f\n", af / ff);
+    printf("shell_frame_ratio: %.2f\n", as / ff);
     printf("rss_ratio: %.2f\n", ar / fr);
     printf("pss_ratio: %.2f\n", ap / fp);
     return 0;

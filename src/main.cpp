@@ -19,10 +19,13 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -45,6 +48,15 @@ void openStores()
     Preferences::open(dataDir + QStringLiteral("/preferences.sqlite"));
     TokenStore::setFilePath(dataDir + QStringLiteral("/auth_token"));
     TokenStore::setBackend(TokenStore::Backend::File);
+}
+
+// The signed-in shell, once it has been created.
+bool holdsShell(const QQuickItem *item)
+{
+    if (item->objectName() == QLatin1String("appShell"))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), holdsShell);
 }
 
 } // namespace
@@ -74,7 +86,6 @@ int main(int argc, char *argv[])
     // Ties the window to its desktop entry (the Wayland app id), so the dock shows
     // the entry's name and icon rather than a generic one.
     QGuiApplication::setDesktopFileName(QStringLiteral("ng.zorvane.cbt"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvane/images/zorvane_cbt_icon.png")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // QML faults are printed and carried past; kept in the data folder too, a
     // student can send them with a report.
@@ -143,13 +154,19 @@ int main(int argc, char *argv[])
         ApiService::failOrigin(error);
         root->setProperty("startupError", error);
     });
-    // Started after the first frame; should no frame come (a hidden or
-    // minimised start), a little later anyway.
-    auto launchService = [&demoService, useDemoService, launched = std::make_shared<bool>(false)] {
-        if (useDemoService && !std::exchange(*launched, true))
+    // What the first frame need not wait for: the bundled service, the window's
+    // icon (decoding it loads the image plugins) and the emoji font. Done after
+    // the first frame; should no frame come (a hidden or minimised start), a
+    // little later anyway.
+    auto afterFirstFrame = [&demoService, useDemoService, done = std::make_shared<bool>(false)] {
+        if (std::exchange(*done, true))
+            return;
+        if (useDemoService)
             demoService.launch();
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvane/images/zorvane_cbt_icon.png")));
+        app::loadDeferredFonts();
     };
-    QTimer::singleShot(1500, &app, launchService);
+    QTimer::singleShot(1500, &app, afterFirstFrame);
 
     if (auto *window = qobject_cast<QQuickWindow *>(root)) {
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
@@ -163,7 +180,7 @@ int main(int argc, char *argv[])
         // The render thread can swap a second frame before the first queued
         // call runs, so the call itself remembers that it has fired.
         auto fired = std::make_shared<bool>(false);
-        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, fired, report, launchService] {
+        *conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [conn, fired, report, afterFirstFrame] {
             QObject::disconnect(*conn);
             if (std::exchange(*fired, true))
                 return;
@@ -171,11 +188,26 @@ int main(int argc, char *argv[])
                 fprintf(stdout, "first-frame\n");
                 fflush(stdout);
             }
-            QMetaObject::invokeMethod(qApp, [launchService] {
-                launchService();
-                app::loadDeferredFonts();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, afterFirstFrame, Qt::QueuedConnection);
         });
+        // Benchmarks also time a signed-in start to the first frame that shows the
+        // shell: the first swap after a scene taken while the shell existed. Both
+        // run on the render thread, in order; the scene is taken with the
+        // interface thread held, so the item tree can be read then.
+        if (report) {
+            auto shellSynced = std::make_shared<std::atomic<bool>>(false);
+            auto reported = std::make_shared<std::atomic<bool>>(false);
+            QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [window, shellSynced] {
+                if (!shellSynced->load() && holdsShell(window->contentItem()))
+                    shellSynced->store(true);
+            }, Qt::DirectConnection);
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [shellSynced, reported] {
+                if (shellSynced->load() && !reported->exchange(true)) {
+                    fprintf(stdout, "shell-frame\n");
+                    fflush(stdout);
+                }
+            }, Qt::DirectConnection);
+        }
     }
     // Submissions the service missed go out once it answers again.
     SubmissionOutbox::instance()->startRetrying();

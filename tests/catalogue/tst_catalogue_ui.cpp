@@ -9,6 +9,7 @@
 #include "support/await.h"
 #include "support/scripted_server.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -136,9 +137,11 @@ private slots:
         QVERIFY(window);
         Navigator *nav = Navigator::instance();
         nav->pushAndRemoveAll(QStringLiteral("practice"));
-        // The signed-in shell the window opened on stays until its exit
-        // transition ends, and may hold a practice hub of its own.
-        QTRY_VERIFY(!find(window, "appShell"));
+        // The page the window opened on stays until its exit transition ends;
+        // the hub takes clicks once it has slid in. The gate it replaced builds
+        // no shell (and no practice hub of its own) on its way out.
+        QTRY_VERIFY(test::settled(find(window, "practiceHubScreen")));
+        QVERIFY(!find(window, "appShell"));
         QTRY_VERIFY(visible(window, "examChoice_POST-UTME"));
         click(window, find(window, "examChoice_POST-UTME"));
         QTRY_VERIFY(visible(window, "universityPicker"));

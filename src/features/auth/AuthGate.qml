@@ -2,24 +2,64 @@ import QtQuick
 import QtQuick.Controls
 import Zorvane
 
-// Spinner while the secure store is read; then the shell or the sign-in screen
-// in place of the gate's own content.
+// The page the window opens on while the secure store is read (with a spinner
+// should that be slow); then the shell or the sign-in screen in place of the
+// gate's own content.
 Page {
     id: gate
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
     AuthGateState { id: state }
 
+    // The window's first frame shows this light page; the shell or the sign-in
+    // screen, many times heavier, is built once that frame is up, so the window
+    // appears without waiting for them.
+    property bool framed: false
+    function markFramed() { framed = true; build() }
+    // A gate already replaced (a session ended at start, a test's own page)
+    // builds nothing on its way out; what it built stays until it is gone.
+    property bool built: false
+    function build() {
+        if (framed && state.status !== AuthGateState.Pending && Navigator.routes.indexOf("gate") >= 0)
+            built = true
+    }
+    Connections {
+        target: state
+        function onStatusChanged() { gate.build() }
+    }
+    Connections {
+        target: gate.Window.window
+        enabled: !gate.framed
+        // Some render loops report the swap from inside the frame; the build
+        // waits until that frame is done.
+        function onFrameSwapped() { Qt.callLater(gate.markFramed) }
+    }
+    // A window that is hidden or minimised draws no frame.
+    Timer {
+        running: !gate.framed
+        interval: 1000
+        onTriggered: gate.markFramed()
+    }
+
+    // The spinner only for a wait a student would notice (a slow secure store),
+    // not as a flash before the shell.
+    property bool slow: false
+    Timer {
+        running: !content.active && !gate.slow
+        interval: 300
+        onTriggered: gate.slow = true
+    }
     BusyIndicator {
         anchors.centerIn: parent
-        running: state.status === AuthGateState.Pending
+        running: !content.active && gate.slow
         visible: running
         Accessible.name: "Loading"
     }
 
     Loader {
+        id: content
         anchors.fill: parent
-        active: state.status !== AuthGateState.Pending
+        active: gate.built
         source: state.status === AuthGateState.Shell ? "../shell/AppShell.qml"
               : state.status === AuthGateState.SignIn ? "LoginScreen.qml" : ""
     }

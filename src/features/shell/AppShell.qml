@@ -142,7 +142,9 @@ Page {
     Connections {
         target: shell.Window.window
         enabled: !shell.hiddenTabsCreated
-        function onFrameSwapped() { shell.buildHiddenTabs() }
+        // Some render loops report the swap from inside the frame; the build
+        // waits until that frame is done.
+        function onFrameSwapped() { Qt.callLater(shell.buildHiddenTabs) }
     }
     // A window that is hidden or minimised draws no frame.
     Timer {
