@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <atomic>
@@ -143,6 +144,8 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // As the app does: without a GPU, Qt's software renderer.
+    app::chooseRenderer();
 
     test::DemoService service;
     const QString started = test::startInterfaceTests(service);
@@ -161,6 +164,7 @@ int main(int argc, char *argv[])
     if (!w)
         return fail("the window did not load");
     w->resize(1100, 760);
+    const QSGRendererInterface::GraphicsApi renderer = w->rendererInterface()->graphicsApi();
     if (!QTest::qWaitForWindowExposed(w))
         return fail("the window was not shown");
 
@@ -210,6 +214,7 @@ int main(int argc, char *argv[])
         return fail("memory could not be read");
 
     printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    printf("renderer: %s\n", renderer == QSGRendererInterface::Software ? "software" : "hardware api (opengl or another)");
     printf("start_to_first_question_ms: %.1f\n", firstQuestionMs.load());
     printf("exam_rss_mb: %.1f\n", exam.rssMb);
     printf("exam_pss_mb: %.1f\n", exam.pssMb);

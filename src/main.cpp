@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
     // the entry's name and icon rather than a generic one.
     QGuiApplication::setDesktopFileName(QStringLiteral("ng.zorvane.cbt"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    app::chooseRenderer();
     // QML faults are printed and carried past; kept in the data folder too, a
     // student can send them with a report.
     app::installLogFile(AppConfig::dataDirectory() + QStringLiteral("/zorvane.log"));

@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <unistd.h>
 
 namespace zorvane::app {
 
@@ -57,6 +61,31 @@ bool loadDeferredFonts()
 {
     static const bool loaded = addFont("NotoColorEmoji.ttf");
     return loaded;
+}
+
+bool chooseRenderer()
+{
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        return false;
+    // Headless platforms draw in software already.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return false;
+    // Without a render node Mesa draws OpenGL with llvmpipe, a GPU emulated on the
+    // processor: it keeps a compiler and every shader it compiled resident (about
+    // 100 MB with an exam open) and draws no faster than Qt's software renderer,
+    // the one every interface test already runs on.
+    bool gpu = qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") == 0;
+    if (gpu) {
+        gpu = false;
+        const QDir dri(QStringLiteral("/dev/dri"));
+        for (const QString &node : dri.entryList({QStringLiteral("renderD*")}, QDir::System))
+            gpu = gpu || ::access(QFile::encodeName(dri.filePath(node)).constData(), R_OK | W_OK) == 0;
+    }
+    if (gpu)
+        return false;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
 }
 
 void prepareEngine(QQmlEngine &engine)

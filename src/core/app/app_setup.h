@@ -17,6 +17,11 @@ QString fontDirectory();
 bool loadFonts();
 // The emoji font is large; it is registered once the first frame is up.
 bool loadDeferredFonts();
+// Draws with Qt's own software renderer on a machine whose windows can reach no
+// GPU, where OpenGL would be emulated on the processor. Call before the first
+// window; the toolkit's QT_QUICK_BACKEND and QSG_RHI_BACKEND still choose first.
+// Returns whether the software renderer was chosen.
+bool chooseRenderer();
 // Material style, import path of the app's QML module.
 void prepareEngine(QQmlEngine &engine);
 QString rootQmlUrl();
