@@ -91,11 +91,12 @@ int main(int argc, char *argv[])
     // QML faults are printed and carried past; kept in the data folder too, a
     // student can send them with a report.
     app::installLogFile(AppConfig::dataDirectory() + QStringLiteral("/zorvane.log"));
-    app::loadFonts();
+    app::startLoadingFonts();
 
     // One app per data folder: a second start brings the first one's window forward.
     SingleInstance instance(AppConfig::dataDirectory());
     if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
+        app::loadFonts(); // the worker registering them must not outlive the toolkit
         fprintf(stderr, "Zorvane CBT is already open; its window was brought to the front.\n");
         return 0;
     }
@@ -132,9 +133,10 @@ int main(int argc, char *argv[])
         return assets;
     });
 
-    // 4. The interface.
+    // 4. The interface, with its fonts.
     QQmlApplicationEngine engine;
     app::prepareEngine(engine);
+    app::loadFonts();
     engine.setInitialProperties({{QStringLiteral("showOnboarding"), showOnboarding},
                                  {QStringLiteral("startupError"), startupError},
                                  {QStringLiteral("serviceOrigin"), config.serviceOrigin},

@@ -12,6 +12,9 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <future>
+#include <mutex>
+
 #include <unistd.h>
 
 namespace zorvane::app {
@@ -42,13 +45,35 @@ QString fontDirectory()
     return QStringLiteral(ZORVANE_BUILD_FONT_DIR);
 }
 
+namespace {
+
+std::shared_future<bool> &fontsRegistered()
+{
+    static std::shared_future<bool> registered;
+    return registered;
+}
+
+} // namespace
+
+void startLoadingFonts()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        fontsRegistered() = std::async(std::launch::async, [] {
+            bool all = true;
+            for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                                     "Inter-ExtraBold.otf", "MaterialIcons-Regular.ttf"})
+                all = addFont(file) && all;
+            return all;
+        }).share();
+    });
+}
+
 bool loadFonts()
 {
     static const bool loaded = [] {
-        bool all = true;
-        for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
-                                 "Inter-ExtraBold.otf", "MaterialIcons-Regular.ttf"})
-            all = addFont(file) && all;
+        startLoadingFonts();
+        const bool all = fontsRegistered().get();
         QFont font(QStringLiteral("Inter"));
         font.setPixelSize(14);
         QGuiApplication::setFont(font);

@@ -12,6 +12,10 @@ namespace app {
 // The folder holding the app's font files: ZORVANE_FONT_DIR, else the installed
 // share folder, else a fonts folder beside the binary, else the build tree's.
 QString fontDirectory();
+// Starts registering the app's fonts on a worker thread (the font database is
+// safe to use from any thread), so the work overlaps the start-up that needs no
+// text. loadFonts() waits for it.
+void startLoadingFonts();
 // Registers the app's fonts and makes Inter the default; false when one of them
 // could not be registered (named on stderr). Later calls repeat the first answer.
 bool loadFonts();
