@@ -11,7 +11,7 @@ Page {
 
     AuthGateState { id: state }
 
-    // The window's first frame shows this light page; the shell or the sign-in
+    // The window's first frame shows this plain page; the shell or the sign-in
     // screen, many times heavier, is built once that frame is up, so the window
     // appears without waiting for them.
     property bool framed: false
