@@ -207,6 +207,39 @@ private slots:
         QVERIFY(drawn > image.width() * image.height() / 20);
     }
 
+    // OpenGL emulated on the processor (no render node, or Mesa told to draw in
+    // software) gives way to Qt's software renderer on a desktop; a machine with
+    // a GPU, a headless platform and the toolkit's own settings keep theirs.
+    void rendererChoice_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("toolkitChoice");
+        QTest::addColumn<bool>("softwareForced");
+        QTest::addColumn<bool>("renderNode");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("X without a GPU") << "xcb" << false << false << false << true;
+        QTest::newRow("X with a GPU") << "xcb" << false << false << true << false;
+        QTest::newRow("X with a GPU, Mesa told to draw in software") << "xcb" << false << true << true << true;
+        QTest::newRow("Wayland without a GPU") << "wayland-egl" << false << false << false << true;
+        QTest::newRow("Wayland with a GPU") << "wayland" << false << false << true << false;
+        QTest::newRow("the toolkit's setting decides") << "xcb" << true << false << false << false;
+        QTest::newRow("offscreen draws in software already") << "offscreen" << false << false << false << false;
+    }
+    void rendererChoice()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, toolkitChoice);
+        QFETCH(bool, softwareForced);
+        QFETCH(bool, renderNode);
+        QFETCH(bool, software);
+        app::RendererFacts facts;
+        facts.platform = platform;
+        facts.toolkitChoice = toolkitChoice;
+        facts.softwareForced = softwareForced;
+        facts.renderNodeReachable = renderNode;
+        QCOMPARE(app::wantsSoftwareRenderer(facts), software);
+    }
+
 private:
     std::unique_ptr<test::TestEnv> m_env;
 };

@@ -88,26 +88,31 @@ bool loadDeferredFonts()
     return loaded;
 }
 
-bool chooseRenderer()
+bool wantsSoftwareRenderer(const RendererFacts &facts)
 {
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+    if (facts.toolkitChoice)
         return false;
     // Headless platforms draw in software already.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+    if (facts.platform != QLatin1String("xcb") && !facts.platform.startsWith(QLatin1String("wayland")))
         return false;
     // Without a render node Mesa draws OpenGL with llvmpipe, a GPU emulated on the
     // processor: it keeps a compiler and every shader it compiled resident (about
     // 100 MB with an exam open) and draws no faster than Qt's software renderer,
     // the one every interface test already runs on.
-    bool gpu = qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") == 0;
-    if (gpu) {
-        gpu = false;
-        const QDir dri(QStringLiteral("/dev/dri"));
-        for (const QString &node : dri.entryList({QStringLiteral("renderD*")}, QDir::System))
-            gpu = gpu || ::access(QFile::encodeName(dri.filePath(node)).constData(), R_OK | W_OK) == 0;
-    }
-    if (gpu)
+    return facts.softwareForced || !facts.renderNodeReachable;
+}
+
+bool chooseRenderer()
+{
+    RendererFacts facts;
+    facts.platform = QGuiApplication::platformName();
+    facts.toolkitChoice = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+    facts.softwareForced = qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") != 0;
+    const QDir dri(QStringLiteral("/dev/dri"));
+    for (const QString &node : dri.entryList({QStringLiteral("renderD*")}, QDir::System))
+        facts.renderNodeReachable = facts.renderNodeReachable
+                                    || ::access(QFile::encodeName(dri.filePath(node)).constData(), R_OK | W_OK) == 0;
+    if (!wantsSoftwareRenderer(facts))
         return false;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return true;

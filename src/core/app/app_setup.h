@@ -21,10 +21,20 @@ void startLoadingFonts();
 bool loadFonts();
 // The emoji font is large; it is registered once the first frame is up.
 bool loadDeferredFonts();
-// Draws with Qt's own software renderer on a machine whose windows can reach no
-// GPU, where OpenGL would be emulated on the processor. Call before the first
-// window; the toolkit's QT_QUICK_BACKEND and QSG_RHI_BACKEND still choose first.
-// Returns whether the software renderer was chosen.
+// What the choice of renderer looks at.
+struct RendererFacts
+{
+    QString platform;                 // the windowing platform's name ("xcb", "wayland", "offscreen")
+    bool toolkitChoice = false;       // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
+    bool softwareForced = false;      // LIBGL_ALWAYS_SOFTWARE asks Mesa for software drawing
+    bool renderNodeReachable = false; // a /dev/dri/renderD* node this user may open
+};
+// Whether the windows should be drawn by Qt's software renderer: on a desktop
+// platform whose OpenGL could only be emulated on the processor, unless the
+// toolkit's own settings have chosen.
+bool wantsSoftwareRenderer(const RendererFacts &facts);
+// Decides it for this machine before the first window and applies it. Returns
+// whether the software renderer was chosen.
 bool chooseRenderer();
 // Material style, import path of the app's QML module.
 void prepareEngine(QQmlEngine &engine);
