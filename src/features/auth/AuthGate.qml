@@ -14,31 +14,20 @@ Page {
     // The window's first frame shows this plain page; the shell or the sign-in
     // screen, many times heavier, is built once that frame is up, so the window
     // appears without waiting for them.
-    property bool framed: false
-    function markFramed() { framed = true; build() }
+    AfterFirstFrame {
+        id: firstFrame
+        onFramedChanged: gate.build()
+    }
     // A gate already replaced (a session ended at start, a test's own page)
     // builds nothing on its way out; what it built stays until it is gone.
     property bool built: false
     function build() {
-        if (framed && state.status !== AuthGateState.Pending && Navigator.routes.indexOf("gate") >= 0)
+        if (firstFrame.framed && state.status !== AuthGateState.Pending && Navigator.routes.indexOf("gate") >= 0)
             built = true
     }
     Connections {
         target: state
         function onStatusChanged() { gate.build() }
-    }
-    Connections {
-        target: gate.Window.window
-        enabled: !gate.framed
-        // Some render loops report the swap from inside the frame; the build
-        // waits until that frame is done.
-        function onFrameSwapped() { Qt.callLater(gate.markFramed) }
-    }
-    // A window that is hidden or minimised draws no frame.
-    Timer {
-        running: !gate.framed
-        interval: 1000
-        onTriggered: gate.markFramed()
     }
 
     // The spinner only for a wait a student would notice (a slow secure store),

@@ -139,19 +139,7 @@ Page {
         if (routes.indexOf("gate") >= 0 || routes.indexOf("shell") >= 0)
             hiddenTabsCreated = true
     }
-    Connections {
-        target: shell.Window.window
-        enabled: !shell.hiddenTabsCreated
-        // Some render loops report the swap from inside the frame; the build
-        // waits until that frame is done.
-        function onFrameSwapped() { Qt.callLater(shell.buildHiddenTabs) }
-    }
-    // A window that is hidden or minimised draws no frame.
-    Timer {
-        running: !shell.hiddenTabsCreated
-        interval: 1000
-        onTriggered: shell.buildHiddenTabs()
-    }
+    AfterFirstFrame { onFramedChanged: shell.buildHiddenTabs() }
 
     // White panel with rounded top corners; labels always shown.
     Rectangle {
