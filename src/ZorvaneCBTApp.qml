@@ -74,11 +74,12 @@ ApplicationWindow {
                 color: ZorvaneTheme.error
                 Accessible.name: text
             }
-            Button {
+            BrandButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Quit"
+                leftPadding: 32
+                rightPadding: 32
                 onClicked: Qt.quit()
-                Accessible.name: text
             }
         }
     }

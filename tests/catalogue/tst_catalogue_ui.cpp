@@ -72,6 +72,18 @@ private slots:
         QVERIFY(!find(window, "cannotStart")->property("visible").toBool());
         QCOMPARE(nav->routes(), (QStringList{"practice", "paperList", "examIntro"}));
 
+        // The mock-mode switch turns on under a click, and its knob is drawn in
+        // the accent where it now sits, by any renderer.
+        QTRY_VERIFY(test::settled(find(window, "examIntroScreen")));
+        QQuickItem *mockSwitch = find(window, "mockSwitch");
+        QVERIFY(!mockSwitch->property("checked").toBool());
+        ZORVANE_CLICK(window, mockSwitch);
+        QTRY_VERIFY(mockSwitch->property("checked").toBool());
+        QQuickItem *knob = find(window, "mockSwitchKnob");
+        QTRY_COMPARE(knob->x(), knob->parentItem()->width() - knob->width());
+        const QPoint centre = knob->mapToScene(QPointF(knob->width() / 2, knob->height() / 2)).toPoint();
+        QVERIFY(test::samePaint(window->grabWindow().pixelColor(centre), knob->property("color").value<QColor>()));
+
         QMetaObject::invokeMethod(find(window, "startButton"), "clicked");
         QTRY_VERIFY(find(window, "examScreen"));
         QCOMPARE(nav->routes(), (QStringList{"practice", "paperList", "exam"}));

@@ -163,6 +163,11 @@ private slots:
         QQuickItem *yearButton = findVisible(m_page, "year_English");
         QVERIFY(yearButton);
         QCOMPARE(yearButton->property("text").toString(), QStringLiteral("Select"));
+        // Its tinted fill is drawn, not left to a shadow effect some renderers skip.
+        auto *fill = qvariant_cast<QQuickItem *>(yearButton->property("background"));
+        QVERIFY(fill);
+        const QPoint inFill = fill->mapToScene(QPointF(3, fill->height() / 2)).toPoint();
+        QVERIFY(test::samePaint(m_window->grabWindow().pixelColor(inFill), fill->property("color").value<QColor>()));
         ZORVANE_CLICK(m_window, yearButton);
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheetState->title(), title);

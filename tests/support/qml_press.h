@@ -5,7 +5,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <QColor>
 #include <algorithm>
+#include <cstdlib>
 
 namespace zorvane::test {
 
@@ -60,6 +62,18 @@ inline bool settled(QQuickItem *page)
         if (p->inherits("QQuickStackView"))
             return !p->property("busy").toBool();
     return true;
+}
+
+// Whether a pixel read from a grabbed window shows COLOUR, opaque, within a
+// step of rounding per channel; failing, it says what was drawn instead.
+inline bool samePaint(const QColor &drawn, const QColor &colour)
+{
+    const QColor a = drawn.toRgb(), b = colour.toRgb();
+    const bool same = std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                      && std::abs(a.blue() - b.blue()) <= 2 && a.alpha() == 255;
+    if (!same)
+        qInfo("drawn %s where %s was expected", qPrintable(a.name(QColor::HexArgb)), qPrintable(b.name(QColor::HexArgb)));
+    return same;
 }
 
 // The StackView the app's pages are pushed on, found under ITEM.

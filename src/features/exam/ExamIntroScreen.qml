@@ -159,11 +159,43 @@ Page {
                         }
                     }
                     Switch {
+                        id: mockSwitch
                         objectName: "mockSwitch"
                         checked: screenState.mockMode
                         onToggled: screenState.mockMode = checked
                         Material.accent: page.violet
                         Accessible.name: "Mock Exam Mode"
+                        // Drawn here rather than by the style, whose knob casts its
+                        // shadow through a shader effect: a window drawn without a
+                        // GPU leaves the effect out, and the knob with it.
+                        indicator: Item {
+                            implicitWidth: 44
+                            implicitHeight: 32
+                            x: mockSwitch.leftPadding + (mockSwitch.availableWidth - width) / 2
+                            y: mockSwitch.topPadding + (mockSwitch.availableHeight - height) / 2
+                            Rectangle {
+                                objectName: "mockSwitchTrack"
+                                anchors.centerIn: parent
+                                width: 36
+                                height: 14
+                                radius: 7
+                                color: mockSwitch.checked ? Qt.rgba(page.violet.r, page.violet.g, page.violet.b, 0.5)
+                                                          : ZorvaneTheme.outline
+                                Behavior on color { ColorAnimation { duration: 120 } }
+                            }
+                            Rectangle {
+                                objectName: "mockSwitchKnob"
+                                width: 20
+                                height: 20
+                                radius: 10
+                                y: (parent.height - height) / 2
+                                x: mockSwitch.checked ? parent.width - width : 0
+                                color: mockSwitch.checked ? page.violet : ZorvaneTheme.card
+                                border.width: mockSwitch.checked ? 0 : 1
+                                border.color: ZorvaneTheme.neutralVariant
+                                Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+                            }
+                        }
                     }
                 }
             }

@@ -198,11 +198,21 @@ Item {
                                     objectName: "year_" + modelData.subject
                                     text: modelData.yearText
                                     icon.source: ""
-                                    flat: false
-                                    Material.background: layout.accentTint
-                                    // A raised button's shadow would smudge the tinted fill.
-                                    Material.elevation: 0
                                     Material.foreground: layout.accentInk
+                                    // Its own tinted fill, with no shadow: the style's raised
+                                    // button draws through a shader effect, which a window
+                                    // drawn without a GPU leaves out, fill and all.
+                                    background: Rectangle {
+                                        implicitWidth: 64
+                                        implicitHeight: 36
+                                        y: 6
+                                        height: parent.height - 12
+                                        radius: 8
+                                        color: parent.down ? Qt.darker(layout.accentTint, 1.08)
+                                             : parent.hovered ? Qt.darker(layout.accentTint, 1.03) : layout.accentTint
+                                        border.width: parent.visualFocus ? 2 : 0
+                                        border.color: ZorvaneTheme.brandBlue
+                                    }
                                     contentItem: Row {
                                         spacing: 6
                                         Label { text: "calendar_today"; font.family: ZorvaneTheme.iconFontFamily; font.pixelSize: 16; color: layout.accentInk; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }

@@ -109,11 +109,12 @@ Page {
             color: ZorvaneTheme.onSurface
             Layout.alignment: Qt.AlignHCenter
         }
-        Button {
+        BrandButton {
             objectName: "goBackButton"
             text: "Go back"
+            leftPadding: 32
+            rightPadding: 32
             Layout.alignment: Qt.AlignHCenter
-            Accessible.name: text
             onClicked: Navigator.pop()
         }
     }
