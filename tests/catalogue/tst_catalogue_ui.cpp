@@ -157,10 +157,10 @@ private slots:
         QTRY_VERIFY(visible(window, "examChoice_POST-UTME"));
         click(window, find(window, "examChoice_POST-UTME"));
         QTRY_VERIFY(visible(window, "universityPicker"));
-        QObject *sheet = find(window, "practiceHubScreen")->findChild<QObject *>(QStringLiteral("universitySheet"));
-        QVERIFY(sheet);
         click(window, find(window, "universityPicker"));
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QObject *sheet = nullptr;
+        QTRY_VERIFY((sheet = find(window, "practiceHubScreen")->findChild<QObject *>(QStringLiteral("universitySheet")))
+                    && sheet->property("opened").toBool());
         QQuickItem *choice = nullptr;
         QTRY_VERIFY((choice = find(window, "university_0")) && choice->isVisible());
         QQuickItem *name = findItem(choice, QStringLiteral("universityName"));

@@ -213,13 +213,15 @@ private slots:
 
         ZORVANE_CLICK(m_window, find("examChoice_POST-UTME"));
         QTRY_VERIFY(find("universitySelector")->isVisible());
-        QObject *sheet = m_hubPage->findChild<QObject *>(QStringLiteral("universitySheet"));
-        QVERIFY(sheet);
+        // Not built until it is asked for, so nothing can pull it up before.
+        QVERIFY(!m_hubPage->findChild<QObject *>(QStringLiteral("universitySheet")));
         dragUpFromBottom();
-        QVERIFY(!sheetShown(sheet));
+        QVERIFY(!m_hubPage->findChild<QObject *>(QStringLiteral("universitySheet")));
 
         ZORVANE_CLICK(m_window, find("universityPicker"));
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QObject *sheet = nullptr;
+        QTRY_VERIFY((sheet = m_hubPage->findChild<QObject *>(QStringLiteral("universitySheet")))
+                    && sheet->property("opened").toBool());
         QCOMPARE(m_hub->universities(), keys);
         // Above the sheet, on the dimmed hub.
         QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() / 2, 40));

@@ -105,13 +105,14 @@ private slots:
         QQuickItem *settings = openSettings();
         QVERIFY(settings);
         const QString shellRoute = Navigator::instance()->currentRoute();
+        // A closed sheet is not built with the page, only when it first opens.
         for (const char *other : {"themeSheet", "logoutSheet", "aboutDialog"})
-            QVERIFY(!settings->findChild<QObject *>(other)->property("visible").toBool());
+            QVERIFY2(!settings->findChild<QObject *>(other), other);
 
         press(find(tile));
         if (!popup.isEmpty()) {
-            QObject *opened = settings->findChild<QObject *>(popup);
-            QTRY_VERIFY(opened->property("opened").toBool());
+            QObject *opened = nullptr;
+            QTRY_VERIFY((opened = settings->findChild<QObject *>(popup)) && opened->property("opened").toBool());
             QCOMPARE(Navigator::instance()->currentRoute(), shellRoute);
         }
         if (!route.isEmpty()) {
@@ -164,9 +165,9 @@ private slots:
         ThemeController::instance()->setModeByName(before);
         QQuickItem *settings = openSettings();
         QVERIFY(settings);
-        QObject *sheet = settings->findChild<QObject *>("themeSheet");
         press(find("themeTile"));
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QObject *sheet = nullptr;
+        QTRY_VERIFY((sheet = settings->findChild<QObject *>("themeSheet")) && sheet->property("opened").toBool());
         QQuickItem *choice = findItem(qvariant_cast<QQuickItem *>(sheet->property("contentItem")), option);
         QVERIFY(choice);
         QVERIFY(!choice->property("selected").toBool());
@@ -243,9 +244,9 @@ private slots:
         QQuickItem *settings = openSettings();
         QVERIFY(settings);
         const QString shellRoute = Navigator::instance()->currentRoute();
-        QObject *sheet = settings->findChild<QObject *>("logoutSheet");
         press(find("logoutTile"));
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QObject *sheet = nullptr;
+        QTRY_VERIFY((sheet = settings->findChild<QObject *>("logoutSheet")) && sheet->property("opened").toBool());
 
         if (button.isEmpty())
             QTest::keyClick(m_window, Qt::Key_Escape);
@@ -270,9 +271,15 @@ private slots:
     {
         QQuickItem *settings = openSettings();
         QVERIFY(settings);
-        QObject *dialog = settings->findChild<QObject *>("aboutDialog");
         press(find("aboutTile"));
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = settings->findChild<QObject *>("aboutDialog")) && dialog->property("opened").toBool());
+        // Drawn as a solid card, whatever the renderer: the page does not show
+        // through beside the text.
+        auto *card = qvariant_cast<QQuickItem *>(dialog->property("background"));
+        QVERIFY(card);
+        const QPoint inside = card->mapToScene(QPointF(8, card->height() / 2)).toPoint();
+        QVERIFY(test::samePaint(m_window->grabWindow().pixelColor(inside), card->property("color").value<QColor>()));
         const QString version = findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "aboutVersion")
                                     ->property("text").toString();
         QVERIFY2(version.size() > QStringLiteral("Version ").size(), qPrintable(version));

@@ -13,6 +13,7 @@ list(APPEND ZORVANE_SOURCES
     core/widgets/request_scope.h)
 list(APPEND ZORVANE_QML_FILES
     core/widgets/AfterFirstFrame.qml
+    core/widgets/LazyPopup.qml
     core/widgets/GradientBand.qml
     core/widgets/LogoWatermark.qml
     core/widgets/FocusRing.qml

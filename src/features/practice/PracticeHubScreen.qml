@@ -441,105 +441,107 @@ Page {
     }
 
     // ---- University picker ---------------------------------------------------
-    Drawer {
+    LazyPopup {
         id: sheet
-        objectName: "universitySheet"
-        edge: Qt.BottomEdge
-        // A drawer that reacts to edge drags would open from the bottom of
-        // every screen the hub stays under, an exam included. No drag margin
-        // rather than interactive: false, which also ignores presses outside
-        // the sheet and leaves no way out but choosing a university.
-        dragMargin: 0
-        width: hub.width
-        height: Math.min(hub.height * 0.7, 520)
-        background: Rectangle {
-            color: ZorvaneTheme.card
-            radius: 24
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: ZorvaneTheme.card }
-        }
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.topMargin: 10
-            spacing: 0
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                width: 40; height: 4; radius: 2
-                color: ZorvaneTheme.neutralVariant
+        sourceComponent: Drawer {
+            objectName: "universitySheet"
+            edge: Qt.BottomEdge
+            // A drawer that reacts to edge drags would open from the bottom of
+            // every screen the hub stays under, an exam included. No drag margin
+            // rather than interactive: false, which also ignores presses outside
+            // the sheet and leaves no way out but choosing a university.
+            dragMargin: 0
+            width: hub.width
+            height: Math.min(hub.height * 0.7, 520)
+            background: Rectangle {
+                color: ZorvaneTheme.card
+                radius: 24
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: ZorvaneTheme.card }
             }
-            Label {
-                Layout.fillWidth: true
-                Layout.topMargin: 14
-                Layout.bottomMargin: 14
-                text: "Select Target Institution"
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 18
-                font.weight: Font.Bold
-                color: hub.ink
-            }
-            Rectangle { Layout.fillWidth: true; height: 1; color: ZorvaneTheme.outline }
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    running: screenState.universitiesPending
-                    visible: running
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.topMargin: 10
+                spacing: 0
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    width: 40; height: 4; radius: 2
+                    color: ZorvaneTheme.neutralVariant
                 }
                 Label {
-                    objectName: "noUniversities"
-                    anchors.centerIn: parent
-                    visible: !screenState.universitiesPending && screenState.universities.length === 0
-                    text: "No universities available at the moment."
-                    color: hub.grey
-                    font.pixelSize: 15
+                    Layout.fillWidth: true
+                    Layout.topMargin: 14
+                    Layout.bottomMargin: 14
+                    text: "Select Target Institution"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                    color: hub.ink
                 }
-                ListView {
-                    anchors.fill: parent
-                    clip: true
-                    visible: !screenState.universitiesPending
-                    model: screenState.universities
-                    ScrollBar.vertical: ScrollBar {}
-                    delegate: ItemDelegate {
-                        width: ListView.view.width
-                        height: 56
-                        objectName: "university_" + index
-                        onClicked: {
-                            sheet.close()
-                            screenState.chooseUniversity(modelData)
-                        }
-                        Accessible.name: modelData
-                        contentItem: RowLayout {
-                            spacing: 12
-                            Rectangle {
-                                id: universityCircle
-                                readonly property color hue: ZorvaneTheme.postUtmeOrange
-                                width: 36; height: 36; radius: 18
-                                color: Qt.rgba(hue.r, hue.g, hue.b, 0.12)
+                Rectangle { Layout.fillWidth: true; height: 1; color: ZorvaneTheme.outline }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        running: screenState.universitiesPending
+                        visible: running
+                    }
+                    Label {
+                        objectName: "noUniversities"
+                        anchors.centerIn: parent
+                        visible: !screenState.universitiesPending && screenState.universities.length === 0
+                        text: "No universities available at the moment."
+                        color: hub.grey
+                        font.pixelSize: 15
+                    }
+                    ListView {
+                        anchors.fill: parent
+                        clip: true
+                        visible: !screenState.universitiesPending
+                        model: screenState.universities
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: ItemDelegate {
+                            width: ListView.view.width
+                            height: 56
+                            objectName: "university_" + index
+                            onClicked: {
+                                sheet.close()
+                                screenState.chooseUniversity(modelData)
+                            }
+                            Accessible.name: modelData
+                            contentItem: RowLayout {
+                                spacing: 12
+                                Rectangle {
+                                    id: universityCircle
+                                    readonly property color hue: ZorvaneTheme.postUtmeOrange
+                                    width: 36; height: 36; radius: 18
+                                    color: Qt.rgba(hue.r, hue.g, hue.b, 0.12)
+                                    Label {
+                                        anchors.centerIn: parent
+                                        text: "account_balance"
+                                        font.family: ZorvaneTheme.iconFontFamily
+                                        Accessible.ignored: true
+                                        font.pixelSize: 18
+                                        color: ZorvaneTheme.readableOn(universityCircle.hue, Qt.tint(ZorvaneTheme.card, universityCircle.color), 3)
+                                    }
+                                }
                                 Label {
-                                    anchors.centerIn: parent
-                                    text: "account_balance"
+                                    Layout.fillWidth: true
+                                    objectName: "universityName"
+                                    text: modelData
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 15
+                                    font.weight: Font.DemiBold
+                                    color: hub.ink
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    text: "arrow_forward_ios"
                                     font.family: ZorvaneTheme.iconFontFamily
                                     Accessible.ignored: true
-                                    font.pixelSize: 18
-                                    color: ZorvaneTheme.readableOn(universityCircle.hue, Qt.tint(ZorvaneTheme.card, universityCircle.color), 3)
+                                    font.pixelSize: 14
+                                    color: ZorvaneTheme.neutralVariant
                                 }
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                objectName: "universityName"
-                                text: modelData
-                                textFormat: Text.PlainText
-                                font.pixelSize: 15
-                                font.weight: Font.DemiBold
-                                color: hub.ink
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                text: "arrow_forward_ios"
-                                font.family: ZorvaneTheme.iconFontFamily
-                                Accessible.ignored: true
-                                font.pixelSize: 14
-                                color: ZorvaneTheme.neutralVariant
                             }
                         }
                     }

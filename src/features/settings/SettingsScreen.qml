@@ -191,211 +191,232 @@ Page {
         }
     }
 
-    BottomSheet {
+    LazyPopup {
         id: themeSheet
-        objectName: "themeSheet"
-        Label {
-            text: "Appearance"
-            font.pixelSize: 20
-            font.weight: Font.Bold
-            color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText
-            bottomPadding: 4
-        }
-        Repeater {
-            model: [
-                { label: "System default", mode: "system", icon: "brightness_auto" },
-                { label: "Light", mode: "light", icon: "light_mode" },
-                { label: "Dark", mode: "dark", icon: "dark_mode" }
-            ]
-            delegate: AbstractButton {
-                id: option
-                required property var modelData
-                readonly property bool selected: ThemeController.currentModeName === modelData.mode
-                objectName: "mode_" + modelData.mode
-                width: parent.width
-                height: 56
-                text: modelData.label
-                checkable: false
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: text
-                Accessible.checked: selected
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: screenState.chooseMode(modelData.mode)
-                background: Rectangle {
-                    radius: 14
-                    color: option.selected ? Qt.rgba(0.416, 0.067, 0.796, ZorvaneTheme.dark ? 0.22 : 0.07)
-                         : option.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent"
-                    border.width: option.visualFocus ? 2 : 0
-                    border.color: ZorvaneTheme.brandBlue
-                }
-                contentItem: Item {
-                    Label {
-                        id: modeIcon
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: option.modelData.icon
-                        font.family: ZorvaneTheme.iconFontFamily
-                        Accessible.ignored: true
-                font.capitalization: Font.MixedCase
-                        font.pixelSize: 22
-                        color: ZorvaneTheme.muted
-                    }
-                    Label {
-                        anchors.left: modeIcon.right
-                        anchors.leftMargin: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: option.text
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.weight: option.selected ? Font.DemiBold : Font.Normal
-                        color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText
-                    }
-                    Label {
-                        anchors.right: parent.right
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: option.selected ? "radio_button_checked" : "radio_button_unchecked"
-                        font.family: ZorvaneTheme.iconFontFamily
-                        Accessible.ignored: true
-                font.capitalization: Font.MixedCase
-                        font.pixelSize: 24
-                        color: option.selected ? (ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet) : ZorvaneTheme.neutral
-                    }
-                }
-            }
-        }
-    }
-
-    BottomSheet {
-        id: logoutSheet
-        objectName: "logoutSheet"
-        Item {
-            width: parent.width
-            height: 44
+        sourceComponent: BottomSheet {
+            objectName: "themeSheet"
             Label {
-                id: logoutIcon
-                anchors.verticalCenter: parent.verticalCenter
-                text: "logout"
-                font.family: ZorvaneTheme.iconFontFamily
-                Accessible.ignored: true
-                font.capitalization: Font.MixedCase
-                font.pixelSize: 26
-                color: ZorvaneTheme.danger
-            }
-            Label {
-                anchors.left: logoutIcon.right
-                anchors.leftMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Logout"
+                text: "Appearance"
                 font.pixelSize: 20
                 font.weight: Font.Bold
                 color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText
+                bottomPadding: 4
             }
-            ToolButton {
-                objectName: "closeLogoutSheet"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: "close"
-                font.family: ZorvaneTheme.iconFontFamily
-                font.capitalization: Font.MixedCase
-                font.pixelSize: 22
-                Accessible.name: "Close"
-                Keys.onReturnPressed: clicked()
-                onClicked: logoutSheet.close()
-            }
-        }
-        Label {
-            width: parent.width
-            text: "You’ll need to login again to continue."
-            color: ZorvaneTheme.muted
-            font.pixelSize: 15
-            wrapMode: Text.Wrap
-            bottomPadding: 8
-        }
-        Row {
-            width: parent.width
-            spacing: 12
-            Button {
-                objectName: "cancelLogout"
-                width: (parent.width - 12) / 2
-                height: 50
-                text: "Cancel"
-                font.capitalization: Font.MixedCase
-                font.weight: Font.DemiBold
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
-                contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText }
-                background: Rectangle {
-                    radius: 14
-                    color: parent.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent"
-                    border.width: parent.visualFocus ? 2 : 1.2
-                    border.color: parent.visualFocus ? ZorvaneTheme.brandBlue : ZorvaneTheme.outline
-                }
-                onClicked: logoutSheet.close()
-            }
-            Button {
-                objectName: "confirmLogout"
-                width: (parent.width - 12) / 2
-                height: 50
-                text: "Logout"
-                font.capitalization: Font.MixedCase
-                font.weight: Font.DemiBold
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
-                contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: "white" }
-                background: Rectangle {
-                    radius: 14
-                    color: parent.down ? ZorvaneTheme.inverseSurfacePressed : ZorvaneTheme.inverseSurface
-                    border.width: parent.visualFocus ? 2 : 0
-                    border.color: ZorvaneTheme.brandBlue
-                }
-                onClicked: {
-                    logoutSheet.close()
-                    screenState.logout()
+            Repeater {
+                model: [
+                    { label: "System default", mode: "system", icon: "brightness_auto" },
+                    { label: "Light", mode: "light", icon: "light_mode" },
+                    { label: "Dark", mode: "dark", icon: "dark_mode" }
+                ]
+                delegate: AbstractButton {
+                    id: option
+                    required property var modelData
+                    readonly property bool selected: ThemeController.currentModeName === modelData.mode
+                    objectName: "mode_" + modelData.mode
+                    width: parent.width
+                    height: 56
+                    text: modelData.label
+                    checkable: false
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: text
+                    Accessible.checked: selected
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: screenState.chooseMode(modelData.mode)
+                    background: Rectangle {
+                        radius: 14
+                        color: option.selected ? Qt.rgba(0.416, 0.067, 0.796, ZorvaneTheme.dark ? 0.22 : 0.07)
+                             : option.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent"
+                        border.width: option.visualFocus ? 2 : 0
+                        border.color: ZorvaneTheme.brandBlue
+                    }
+                    contentItem: Item {
+                        Label {
+                            id: modeIcon
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: option.modelData.icon
+                            font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
+                    font.capitalization: Font.MixedCase
+                            font.pixelSize: 22
+                            color: ZorvaneTheme.muted
+                        }
+                        Label {
+                            anchors.left: modeIcon.right
+                            anchors.leftMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: option.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 16
+                            font.weight: option.selected ? Font.DemiBold : Font.Normal
+                            color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText
+                        }
+                        Label {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: option.selected ? "radio_button_checked" : "radio_button_unchecked"
+                            font.family: ZorvaneTheme.iconFontFamily
+                            Accessible.ignored: true
+                    font.capitalization: Font.MixedCase
+                            font.pixelSize: 24
+                            color: option.selected ? (ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet) : ZorvaneTheme.neutral
+                        }
+                    }
                 }
             }
         }
     }
 
-    Dialog {
-        id: aboutDialog
-        objectName: "aboutDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(420, page.width - 48)
-        title: "About Zorvane CBT"
-        standardButtons: Dialog.Close
-        Column {
-            width: parent.width
-            spacing: 8
-            Row {
-                spacing: 12
-                BrandImage {
-                    objectName: "aboutLogo"
-                    width: 48; height: 48
-                    name: "logo"
+    LazyPopup {
+        id: logoutSheet
+        sourceComponent: BottomSheet {
+            objectName: "logoutSheet"
+            Item {
+                width: parent.width
+                height: 44
+                Label {
+                    id: logoutIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "logout"
+                    font.family: ZorvaneTheme.iconFontFamily
                     Accessible.ignored: true
+                    font.capitalization: Font.MixedCase
+                    font.pixelSize: 26
+                    color: ZorvaneTheme.danger
                 }
-                Label { anchors.verticalCenter: parent.verticalCenter; text: "Zorvane CBT"; font.pixelSize: 18; font.weight: Font.Bold }
+                Label {
+                    anchors.left: logoutIcon.right
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Logout"
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                    color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText
+                }
+                ToolButton {
+                    objectName: "closeLogoutSheet"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "close"
+                    font.family: ZorvaneTheme.iconFontFamily
+                    font.capitalization: Font.MixedCase
+                    font.pixelSize: 22
+                    Accessible.name: "Close"
+                    Keys.onReturnPressed: clicked()
+                    onClicked: logoutSheet.close()
+                }
             }
-            Label { objectName: "aboutVersion"; text: "Version " + screenState.version; color: ZorvaneTheme.muted }
             Label {
-                objectName: "aboutService"
                 width: parent.width
-                wrapMode: Text.WrapAnywhere
-                textFormat: Text.PlainText
-                // Read when the box opens: the bundled service starts after the first frame.
-                text: aboutDialog.opened ? screenState.serviceInUse() : ""
+                text: "You’ll need to login again to continue."
                 color: ZorvaneTheme.muted
-            }
-            Label {
-                width: parent.width
+                font.pixelSize: 15
                 wrapMode: Text.Wrap
-                text: "Computer-based exam practice for UTME, Post-UTME, WAEC, NECO, JUPEB, IJMB and NABTEB."
-                color: ZorvaneTheme.muted
+                bottomPadding: 8
+            }
+            Row {
+                width: parent.width
+                spacing: 12
+                Button {
+                    objectName: "cancelLogout"
+                    width: (parent.width - 12) / 2
+                    height: 50
+                    text: "Cancel"
+                    font.capitalization: Font.MixedCase
+                    font.weight: Font.DemiBold
+                    Accessible.name: text
+                    Keys.onReturnPressed: clicked()
+                    contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: ZorvaneTheme.dark ? ZorvaneTheme.onSurface : ZorvaneTheme.darkText }
+                    background: Rectangle {
+                        radius: 14
+                        color: parent.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent"
+                        border.width: parent.visualFocus ? 2 : 1.2
+                        border.color: parent.visualFocus ? ZorvaneTheme.brandBlue : ZorvaneTheme.outline
+                    }
+                    onClicked: logoutSheet.close()
+                }
+                Button {
+                    objectName: "confirmLogout"
+                    width: (parent.width - 12) / 2
+                    height: 50
+                    text: "Logout"
+                    font.capitalization: Font.MixedCase
+                    font.weight: Font.DemiBold
+                    Accessible.name: text
+                    Keys.onReturnPressed: clicked()
+                    contentItem: Label { textFormat: Text.PlainText; text: parent.text; font: parent.font; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; color: "white" }
+                    background: Rectangle {
+                        radius: 14
+                        color: parent.down ? ZorvaneTheme.inverseSurfacePressed : ZorvaneTheme.inverseSurface
+                        border.width: parent.visualFocus ? 2 : 0
+                        border.color: ZorvaneTheme.brandBlue
+                    }
+                    onClicked: {
+                        logoutSheet.close()
+                        screenState.logout()
+                    }
+                }
+            }
+        }
+    }
+
+    LazyPopup {
+        id: aboutDialog
+        sourceComponent: Dialog {
+            id: about
+            objectName: "aboutDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            width: Math.min(420, page.width - 48)
+            title: "About Zorvane CBT"
+            standardButtons: Dialog.Close
+            // A card of its own rather than the style's raised one: the style
+            // draws that through a shader effect, which a window drawn without
+            // a GPU leaves out, and the page would show through the text.
+            background: Rectangle { color: ZorvaneTheme.card; radius: 16 }
+            header: Label {
+                text: about.title
+                padding: 24
+                bottomPadding: 0
+                wrapMode: Text.Wrap
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: ZorvaneTheme.onSurface
+            }
+            footer: DialogButtonBox { background: null }
+            Column {
+                width: parent.width
+                spacing: 8
+                Row {
+                    spacing: 12
+                    BrandImage {
+                        objectName: "aboutLogo"
+                        width: 48; height: 48
+                        name: "logo"
+                        Accessible.ignored: true
+                    }
+                    Label { anchors.verticalCenter: parent.verticalCenter; text: "Zorvane CBT"; font.pixelSize: 18; font.weight: Font.Bold; color: ZorvaneTheme.onSurface }
+                }
+                Label { objectName: "aboutVersion"; text: "Version " + screenState.version; color: ZorvaneTheme.muted }
+                Label {
+                    objectName: "aboutService"
+                    width: parent.width
+                    wrapMode: Text.WrapAnywhere
+                    textFormat: Text.PlainText
+                    // Read when the box opens: the bundled service starts after the first frame.
+                    text: about.opened ? screenState.serviceInUse() : ""
+                    color: ZorvaneTheme.muted
+                }
+                Label {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: "Computer-based exam practice for UTME, Post-UTME, WAEC, NECO, JUPEB, IJMB and NABTEB."
+                    color: ZorvaneTheme.muted
+                }
             }
         }
     }
