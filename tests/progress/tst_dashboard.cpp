@@ -140,6 +140,39 @@ private slots:
         QCOMPARE(DashboardScreenState::localAvg(list(history.toUtf8().constData())), expected);
     }
 
+    // Time stamps as the service and older records write them; anything else
+    // is no time at all rather than a wrong one.
+    void parseTs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: not a time stamp
+        const QDate day(2026, 3, 10);
+        const auto utc = [](QDate d, QTime t) { return QDateTime(d, t, Qt::UTC); };
+        QTest::newRow("UTC with milliseconds") << "2026-03-10T08:00:00.000Z" << utc(day, QTime(8, 0));
+        QTest::newRow("date only, local") << "2026-03-10" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("space before the time, no seconds") << "2026-03-10 08:30" << QDateTime(day, QTime(8, 30));
+        QTest::newRow("comma fraction, padded") << "  2026-03-10T08:30:15,5  " << QDateTime(day, QTime(8, 30, 15, 500));
+        QTest::newRow("microseconds cut to milliseconds") << "2026-03-10T08:30:15.123456" << QDateTime(day, QTime(8, 30, 15, 123));
+        QTest::newRow("offset with colon") << "2026-03-10T03:00:00+05:00" << utc(day.addDays(-1), QTime(22, 0));
+        QTest::newRow("offset without colon") << "2026-03-10T03:00:00+0530" << utc(day.addDays(-1), QTime(21, 30));
+        QTest::newRow("offset in hours") << "2026-03-10T03:00:00-02" << utc(day, QTime(5, 0));
+        QTest::newRow("zone after a space") << "2026-03-10T03:00:00 z" << utc(day, QTime(3, 0));
+        QTest::newRow("date and zone") << "2026-03-10 Z" << utc(day, QTime(0, 0));
+        for (const char *bad : {"", "yesterday", "2026-02-30T10:00:00", "2026-03-10T24:00:00", "2026-03-10T08:00:",
+                                "2026-03-10T08:00:00.", "2026-03-10T08:00:00+24:00", "2026-03-10T08:00:00+05:",
+                                "2026-3-10", "2026-03-10T8:00", "2026-03-10T08:00:00Zjunk", "2026-03-10X08:00"})
+            QTest::newRow(qPrintable(QStringLiteral("not a stamp: \"%1\"").arg(QLatin1String(bad)))) << QString::fromLatin1(bad) << QDateTime();
+    }
+    void parseTs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const std::optional<QDateTime> got = DashboardScreenState::parseTs(text);
+        QCOMPARE(got.has_value(), expected.isValid());
+        if (got)
+            QCOMPARE(got->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
+
     void streak_data()
     {
         QTest::addColumn<QStringList>("stamps");

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -89,11 +88,21 @@ bool EmbeddedService::startProcess(int timeoutMs)
     return true;
 }
 
+// Read by hand: a pattern engine compiled for one line would be the only one
+// the start of the app loads.
 QString EmbeddedService::originIn(const QByteArray &line)
 {
-    static const QRegularExpression listening(QStringLiteral("^listening on (http://[^\\s]+)"));
-    const auto match = listening.match(QString::fromUtf8(line).trimmed());
-    return match.hasMatch() ? match.captured(1) : QString();
+    const QString text = QString::fromUtf8(line).trimmed();
+    const QLatin1String lead("listening on ");
+    const QLatin1String scheme("http://");
+    if (!text.startsWith(lead) || !QStringView(text).mid(lead.size()).startsWith(scheme))
+        return {};
+    qsizetype end = lead.size() + scheme.size();
+    if (end >= text.size() || text.at(end).isSpace())
+        return {}; // no host
+    while (end < text.size() && !text.at(end).isSpace())
+        ++end;
+    return text.mid(lead.size(), end - lead.size());
 }
 
 QString EmbeddedService::start(int timeoutMs)

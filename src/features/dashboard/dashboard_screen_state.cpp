@@ -11,7 +11,6 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -140,30 +139,97 @@ double DashboardScreenState::localAvg(const std::vector<Json> &history)
     return count ? sum / count : 0.0;
 }
 
+// ISO 8601 as the service and older records write it: a date, then
+// optionally a time ("T" or a space before it; seconds and a fraction of them
+// optional), then optionally a zone ("Z", or an offset of hours with or
+// without minutes). Read by hand: a pattern engine compiled for this alone
+// would be the only one the start of the app loads.
 std::optional<QDateTime> DashboardScreenState::parseTs(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    const QString s = text.trimmed();
+    qsizetype at = 0;
+    const auto number = [&](qsizetype width, int &out) {
+        if (at + width > s.size())
+            return false;
+        int value = 0;
+        for (qsizetype k = 0; k < width; ++k) {
+            const char16_t c = s.at(at + k).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        out = value;
+        at += width;
+        return true;
+    };
+    const auto take = [&](char16_t c) {
+        if (at >= s.size() || s.at(at).unicode() != c)
+            return false;
+        ++at;
+        return true;
+    };
+    const auto skipSpaces = [&] {
+        while (at < s.size() && s.at(at).isSpace())
+            ++at;
+    };
+
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (!number(4, year) || !take(u'-') || !number(2, month) || !take(u'-') || !number(2, day))
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QString fraction = (m.captured(7) + QStringLiteral("000")).left(3);
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), fraction.toInt());
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    const QString zone = m.captured(8);
-    if (zone.isEmpty())
-        return QDateTime(date, time);
+    const qsizetype beforeTime = at;
+    if (take(u'T') || take(u' ')) {
+        if (number(2, hour) && take(u':') && number(2, minute)) {
+            if (take(u':')) {
+                if (!number(2, second))
+                    return std::nullopt;
+                if (take(u'.') || take(u',')) {
+                    // Milliseconds from the first three digits; any beyond are dropped.
+                    const qsizetype first = at;
+                    while (at < s.size() && s.at(at).unicode() >= u'0' && s.at(at).unicode() <= u'9')
+                        ++at;
+                    if (at == first)
+                        return std::nullopt;
+                    const QString fraction = (s.mid(first, at - first) + QStringLiteral("000")).left(3);
+                    msec = fraction.toInt();
+                }
+            }
+        } else {
+            at = beforeTime; // a space before the zone, not a time
+            hour = minute = 0;
+        }
+    }
+    skipSpaces();
     int offset = 0;
-    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
-        const QString digits = zone.mid(1).remove(QLatin1Char(':'));
-        const int hours = digits.left(2).toInt();
-        const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
+    bool zoned = false;
+    if (take(u'Z') || take(u'z')) {
+        zoned = true;
+    } else if (at < s.size() && (s.at(at) == u'+' || s.at(at) == u'-')) {
+        const int sign = s.at(at) == u'-' ? -1 : 1;
+        ++at;
+        int hours = 0, minutes = 0;
+        if (!number(2, hours))
+            return std::nullopt;
+        const qsizetype beforeMinutes = at;
+        take(u':');
+        if (!number(2, minutes)) {
+            at = beforeMinutes;
+            minutes = 0;
+        }
         if (hours > 23 || minutes > 59)
             return std::nullopt;
-        offset = (hours * 60 + minutes) * 60 * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        offset = sign * (hours * 60 + minutes) * 60;
+        zoned = true;
     }
+    skipSpaces();
+    if (at != s.size())
+        return std::nullopt;
+
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (!zoned)
+        return QDateTime(date, time);
     return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 

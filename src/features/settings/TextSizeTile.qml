@@ -107,15 +107,22 @@ Rectangle {
                 onClicked: ThemeController.enlargeText()
             }
         }
-        MixedTextView {
-            objectName: "textSizeSample"
+        // The sample is built when the tile is first shown: parsing and laying
+        // out a formula is work a start with the tab behind Home need not do.
+        Loader {
             Layout.fillWidth: true
-            Layout.preferredHeight: implicitHeight
-            text: "Solve for $x$: $\\frac{2x+1}{3} = 5$"
-            pixelSize: Math.round(17 * ThemeController.textScale / 100)
-            fontWeight: Font.Medium
-            color: ZorvaneTheme.onSurface
-            fontFamily: ZorvaneTheme.fontFamily
+            Layout.preferredHeight: item ? item.implicitHeight : 0
+            active: false
+            onVisibleChanged: if (visible) active = true
+            Component.onCompleted: if (visible) active = true
+            sourceComponent: MixedTextView {
+                objectName: "textSizeSample"
+                text: "Solve for $x$: $\\frac{2x+1}{3} = 5$"
+                pixelSize: Math.round(17 * ThemeController.textScale / 100)
+                fontWeight: Font.Medium
+                color: ZorvaneTheme.onSurface
+                fontFamily: ZorvaneTheme.fontFamily
+            }
         }
     }
 }
