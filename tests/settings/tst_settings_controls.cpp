@@ -11,6 +11,7 @@
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "core/theme/theme_controller.h"
+#include "core/theme/zorvane_theme.h"
 #include "core/services/url_opener.h"
 #include "support/app_window.h"
 #include "support/await.h"
@@ -75,6 +76,7 @@ private slots:
     void cleanup()
     {
         test::closeAppWindow(m_engine);
+        ThemeController::instance()->setModeByName(QStringLiteral("light"));
         UrlOpener::setHandler(nullptr);
         ApiService::setOrigin(m_origin);
         ServiceLink::resetForTest();
@@ -267,8 +269,16 @@ private slots:
         }
     }
 
+    void aboutDialogCloses_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
     void aboutDialogCloses()
     {
+        QFETCH(QString, mode);
+        ThemeController::instance()->setModeByName(mode);
         QQuickItem *settings = openSettings();
         QVERIFY(settings);
         press(find("aboutTile"));
@@ -279,7 +289,13 @@ private slots:
         auto *card = qvariant_cast<QQuickItem *>(dialog->property("background"));
         QVERIFY(card);
         const QPoint inside = card->mapToScene(QPointF(8, card->height() / 2)).toPoint();
-        QVERIFY(test::samePaint(m_window->grabWindow().pixelColor(inside), card->property("color").value<QColor>()));
+        const QImage shot = m_window->grabWindow();
+        QVERIFY(test::samePaint(shot.pixelColor(inside), card->property("color").value<QColor>()));
+        // The page around it is dimmed with the theme's scrim, never lightened.
+        const QColor page = ZorvaneTheme::instance()->pageBackground(), scrim = ZorvaneTheme::instance()->scrim();
+        const auto dim = [&](int under, int over) { return int(std::lround(over * scrim.alphaF() + under * (1 - scrim.alphaF()))); };
+        const QColor dimmed(dim(page.red(), scrim.red()), dim(page.green(), scrim.green()), dim(page.blue(), scrim.blue()));
+        QVERIFY(test::samePaint(shot.pixelColor(4, m_window->height() / 2), dimmed));
         const QString version = findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "aboutVersion")
                                     ->property("text").toString();
         QVERIFY2(version.size() > QStringLiteral("Version ").size(), qPrintable(version));

@@ -123,6 +123,7 @@ Page {
         modal: true
         title: "Error"
         closePolicy: Popup.NoAutoClose
+        Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
         // Solid, whatever the theme's dialog colour: the page behind must not show through.
         background: Rectangle { color: ZorvaneTheme.card; radius: 12 }
         header: Label {

@@ -458,6 +458,7 @@ Page {
                 radius: 24
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: ZorvaneTheme.card }
             }
+            Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
             ColumnLayout {
                 anchors.fill: parent
                 anchors.topMargin: 10

@@ -388,6 +388,7 @@ Page {
                 color: ZorvaneTheme.onSurface
             }
             footer: DialogButtonBox { background: null }
+            Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
             Column {
                 width: parent.width
                 spacing: 8

@@ -20,6 +20,7 @@ Dialog {
     width: Math.min(440, parent ? parent.width - 48 : 440)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onRejected: cancelledAction()
+    Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
 
     background: Rectangle {
         color: ZorvaneTheme.card

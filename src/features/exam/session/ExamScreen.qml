@@ -341,6 +341,7 @@ Page {
         height: Math.min(page.height * 0.7, grid.contentHeight + 110)
         modal: true
         background: Rectangle { color: ZorvaneTheme.card; radius: 20 }
+        Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
         ColumnLayout {
             anchors.fill: parent
             anchors.margins: 20
