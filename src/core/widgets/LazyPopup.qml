@@ -1,9 +1,10 @@
 import QtQuick
 
 // A sheet or dialog that is built the first time it is opened, not with its
-// page. A tab's closed popups (their buttons, labels and style objects) cost
-// every start about as much as the rest of the tab, for something most starts
-// never open. Once built, the popup stays, so it opens at once the next time.
+// page. The tabs are all built when the shell opens, and their closed popups
+// (buttons, labels, style objects) were built with them at every start, for
+// something most starts never open. Once built, the popup stays, so it opens
+// at once the next time.
 //
 //     LazyPopup { id: sheet; sourceComponent: BottomSheet { objectName: "mySheet"; ... } }
 //     onClicked: sheet.open()

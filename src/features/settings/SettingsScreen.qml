@@ -39,7 +39,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             text: "refresh"
             font.family: ZorvaneTheme.iconFontFamily
-                font.capitalization: Font.MixedCase
+            font.capitalization: Font.MixedCase
             font.pixelSize: 24
             ToolTip.visible: hovered || visualFocus
             ToolTip.text: "Refresh"
@@ -239,7 +239,7 @@ Page {
                             text: option.modelData.icon
                             font.family: ZorvaneTheme.iconFontFamily
                             Accessible.ignored: true
-                    font.capitalization: Font.MixedCase
+                            font.capitalization: Font.MixedCase
                             font.pixelSize: 22
                             color: ZorvaneTheme.muted
                         }
@@ -260,7 +260,7 @@ Page {
                             text: option.selected ? "radio_button_checked" : "radio_button_unchecked"
                             font.family: ZorvaneTheme.iconFontFamily
                             Accessible.ignored: true
-                    font.capitalization: Font.MixedCase
+                            font.capitalization: Font.MixedCase
                             font.pixelSize: 24
                             color: option.selected ? (ZorvaneTheme.dark ? Qt.lighter(ZorvaneTheme.brandViolet, 1.8) : ZorvaneTheme.brandViolet) : ZorvaneTheme.neutral
                         }

@@ -107,8 +107,8 @@ Rectangle {
                 onClicked: ThemeController.enlargeText()
             }
         }
-        // The sample is built when the tile is first shown: parsing and laying
-        // out a formula is work a start with the tab behind Home need not do.
+        // The sample is built when the tile is first shown: the tab is built
+        // behind Home at every start, which need not parse and lay out a formula.
         Loader {
             Layout.fillWidth: true
             Layout.preferredHeight: item ? item.implicitHeight : 0
