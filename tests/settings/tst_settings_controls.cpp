@@ -292,9 +292,7 @@ private slots:
         const QImage shot = m_window->grabWindow();
         QVERIFY(test::samePaint(shot.pixelColor(inside), card->property("color").value<QColor>()));
         // The page around it is dimmed with the theme's scrim, never lightened.
-        const QColor page = ZorvaneTheme::instance()->pageBackground(), scrim = ZorvaneTheme::instance()->scrim();
-        const auto dim = [&](int under, int over) { return int(std::lround(over * scrim.alphaF() + under * (1 - scrim.alphaF()))); };
-        const QColor dimmed(dim(page.red(), scrim.red()), dim(page.green(), scrim.green()), dim(page.blue(), scrim.blue()));
+        const QColor dimmed(test::over(ZorvaneTheme::instance()->scrim(), 1.0, ZorvaneTheme::instance()->pageBackground().rgb()));
         QVERIFY(test::samePaint(shot.pixelColor(4, m_window->height() / 2), dimmed));
         const QString version = findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "aboutVersion")
                                     ->property("text").toString();

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <QColor>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace zorvane::test {
@@ -62,6 +63,14 @@ inline bool settled(QQuickItem *page)
         if (p->inherits("QQuickStackView"))
             return !p->property("busy").toBool();
     return true;
+}
+
+// FG at OPACITY (times its own alpha) painted over the opaque BG.
+inline QRgb over(const QColor &fg, qreal opacity, QRgb bg)
+{
+    const double a = fg.alphaF() * opacity;
+    const auto mix = [a](int f, int b) { return int(std::lround(f * a + b * (1 - a))); };
+    return qRgb(mix(fg.red(), qRed(bg)), mix(fg.green(), qGreen(bg)), mix(fg.blue(), qBlue(bg)));
 }
 
 // Whether a pixel read from a grabbed window shows COLOUR, opaque, within a

@@ -50,13 +50,6 @@ double contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QRgb over(const QColor &fg, qreal opacity, QRgb bg)
-{
-    const double a = fg.alphaF() * opacity;
-    const auto mix = [a](int f, int b) { return int(std::lround(f * a + b * (1 - a))); };
-    return qRgb(mix(fg.red(), qRed(bg)), mix(fg.green(), qGreen(bg)), mix(fg.blue(), qBlue(bg)));
-}
-
 // The colour most of a thin ring just outside the text's box is painted in:
 // the ground, which an icon glyph may cover almost entirely inside its box.
 QRgb groundIn(const QImage &image, QRect r)
@@ -294,7 +287,7 @@ private:
             if (px.width() < 2 || px.height() < 2 || !image.rect().intersects(px))
                 continue;
             const QRgb ground = groundIn(image, px);
-            const QRgb ink = over(colour, opacity, ground);
+            const QRgb ink = test::over(colour, opacity, ground);
             const QFont font = t->property("font").value<QFont>();
             const bool glyph = font.family() == ZorvaneTheme::instance()->iconFontFamily();
             const int size = font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * 4 / 3);
