@@ -21,6 +21,7 @@ Popup {
     y: parent ? parent.height - height : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: ZorvaneTheme.scrim }
 
     readonly property alias sheetState: sheetState
     function pick(index) {
