@@ -10,6 +10,7 @@
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/app/log_file.h"
+#include "core/errors/log.h"
 #include "core/theme/theme_controller.h"
 #include "features/auth/session_end.h"
 #include "features/onboarding/onboarding_screen.h"
@@ -59,6 +60,15 @@ bool holdsShell(const QQuickItem *item)
     return std::any_of(children.cbegin(), children.cend(), holdsShell);
 }
 
+// The benchmarks time the start by these lines on standard output: a
+// handshake with the program that started this one, not a log message.
+void reportMoment(const char *moment)
+{
+    std::fputs(moment, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,7 +107,7 @@ int main(int argc, char *argv[])
     SingleInstance instance(AppConfig::dataDirectory());
     if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
         app::loadFonts(); // the worker registering them must not outlive the toolkit
-        fprintf(stderr, "Zorvane CBT is already open; its window was brought to the front.\n");
+        qCInfo(log::app, "Zorvane CBT is already open; its window was brought to the front.");
         return 0;
     }
 
@@ -111,7 +121,7 @@ int main(int argc, char *argv[])
     // requests wait for it within their deadlines.
     const bool useDemoService = startupError.isEmpty() && config.serviceOrigin.isEmpty();
     if (!startupError.isEmpty())
-        fprintf(stderr, "%s\n", qPrintable(startupError));
+        qCWarning(log::app, "%s", qPrintable(startupError));
     if (useDemoService)
         ApiService::setOriginPending();
     else // a refused origin is never used, not even by the outbox in the background
@@ -153,7 +163,7 @@ int main(int argc, char *argv[])
         root->setProperty("serviceOrigin", origin);
     });
     QObject::connect(&demoService, &EmbeddedService::failed, &app, [root](const QString &error) {
-        fprintf(stderr, "%s\n", qPrintable(error));
+        qCWarning(log::service, "%s", qPrintable(error));
         ApiService::failOrigin(error);
         root->setProperty("startupError", error);
     });
@@ -187,10 +197,8 @@ int main(int argc, char *argv[])
             QObject::disconnect(*conn);
             if (std::exchange(*fired, true))
                 return;
-            if (report) {
-                fprintf(stdout, "first-frame\n");
-                fflush(stdout);
-            }
+            if (report)
+                reportMoment("first-frame");
             QMetaObject::invokeMethod(qApp, afterFirstFrame, Qt::QueuedConnection);
         });
         // Benchmarks also time a signed-in start to the first frame that shows the
@@ -205,10 +213,8 @@ int main(int argc, char *argv[])
                     shellSynced->store(true);
             }, Qt::DirectConnection);
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [shellSynced, reported] {
-                if (shellSynced->load() && !reported->exchange(true)) {
-                    fprintf(stdout, "shell-frame\n");
-                    fflush(stdout);
-                }
+                if (shellSynced->load() && !reported->exchange(true))
+                    reportMoment("shell-frame");
             }, Qt::DirectConnection);
         }
     }

@@ -191,9 +191,25 @@ int Service::bind(const std::string &host, int port) {
     return server_->bind_to_port(host, port) ? port : -1;
 }
 
-bool Service::run() { return server_->listen_after_bind(); }
+bool Service::run() {
+    runEntered_ = true;
+    if (stopRequested_) {
+        runExited_ = true;
+        return true;
+    }
+    const bool ok = server_->listen_after_bind();
+    runExited_ = true;
+    return ok;
+}
 
-void Service::stop() { server_->stop(); }
+void Service::stop() {
+    stopRequested_ = true;
+    // run() has seen no stop yet and is on its way to accepting: the server's
+    // own stop does nothing until it is, so wait for that (or for its failure).
+    if (runEntered_)
+        while (!runExited_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_->stop();
+}
 
 void Service::routes() {
     httplib::Server &s = *server_;

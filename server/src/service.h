@@ -4,6 +4,7 @@
 #include "security.h"
 #include "store.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -77,6 +78,11 @@ private:
     HashGate hashGate_;
     std::string dummyHash_;  // verified against for unknown e-mails, so both cost the same
     std::unique_ptr<httplib::Server> server_;
+    // A stop may come (from a signal) between bind() and the moment the server
+    // starts accepting; these let it wait for that moment instead of being lost.
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> runEntered_{false};
+    std::atomic<bool> runExited_{false};
 };
 
 }  // namespace zorvane

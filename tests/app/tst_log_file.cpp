@@ -1,4 +1,5 @@
 #include "core/app/log_file.h"
+#include "core/errors/log.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +28,30 @@ private slots:
         const QByteArray text = f.readAll();
         QVERIFY2(text.contains("warning Screen.qml:42: TypeError: no close\n"), text.constData());
         QVERIFY(!text.contains("chatter"));
+    }
+
+    // Every area's information and warnings reach the file under the area's
+    // name; its debug lines only once the rules turn them on.
+    void areasByCategory()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("zorvane.log"));
+        app::installLogFile(path);
+        qCWarning(log::outbox, "Submission refused by the service (%d): %s", 422, "Unknown question");
+        qCInfo(log::exam, "No attemptId; skipping backend submit.");
+        qCDebug(log::outbox, "retry in %d s", 60);
+        QLoggingCategory::setFilterRules(QStringLiteral("zorvane.outbox.debug=true"));
+        qCDebug(log::outbox, "retry in %d s", 120);
+        QLoggingCategory::setFilterRules(QString());
+        app::removeLogFile();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY2(text.contains("warning zorvane.outbox ") && text.contains("Submission refused by the service (422): Unknown question\n"),
+                 text.constData());
+        QVERIFY(text.contains("info zorvane.exam ") && text.contains("No attemptId; skipping backend submit.\n"));
+        QVERIFY(!text.contains("retry in 60 s"));
+        QVERIFY(text.contains("debug zorvane.outbox ") && text.contains("retry in 120 s"));
     }
 
     // The file never passes its limit: it moves to .1, replacing the older one.

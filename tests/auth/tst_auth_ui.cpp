@@ -10,6 +10,7 @@
 #include "core/theme/theme_controller.h"
 #include "support/scripted_server.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -124,10 +125,8 @@ private slots:
         QQuickWindow *w = load(false);
         QTRY_VERIFY(find("loginScreen"));
         Navigator::instance()->push("register");
-        QTRY_VERIFY(find("registerScreen"));
-        QTRY_VERIFY(find("registerScreen")->property("visible").toBool());
-        QTest::qWait(400); // the push transition
-        QQuickItem *screen = find("registerScreen");
+        QQuickItem *screen = test::waitForScreen(w, QStringLiteral("registerScreen"));
+        QVERIFY(screen);
         auto inScreen = [&](const QString &name) {
             QQuickItem *item = findItem(screen, name);
             return name.endsWith("Field") ? qvariant_cast<QQuickItem *>(item->property("input")) : item;
@@ -230,16 +229,18 @@ private slots:
         test::await(TokenStore::save("tok"));
         m_server->onJson("GET", "/api/me", 500, "<html>");
         QQuickWindow *w = load(false);
-        QTRY_VERIFY(find("appShell"));
-        click(find("settingsTabButton"));
-        QTRY_VERIFY(find("retryButton") && find("retryButton")->isVisible());
+        // Pressed only once the shell, then the tab, have come to rest: a click
+        // during a transition lands on what is leaving.
+        click(test::waitForScreen(w, QStringLiteral("settingsTabButton")));
+        QVERIFY(test::waitForScreen(w, QStringLiteral("retryButton")));
         QVERIFY(find("logoutTile")->isVisible());
         shoot("settings-failed");
         m_server->onJson("GET", "/api/me", 200, R"({"id": 7})");
-        click(find("retryButton"));
+        const int before = m_server->requestCount();
+        click(test::waitForScreen(w, QStringLiteral("retryButton")));
+        QTRY_VERIFY(m_server->requestCount() > before);
         QTRY_VERIFY(!find("accountCard")->isVisible());
         QVERIFY(find("logoutTile")->isVisible());
-        Q_UNUSED(w);
     }
 
 private:

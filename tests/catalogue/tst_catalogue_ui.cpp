@@ -194,8 +194,7 @@ private slots:
         Navigator *nav = Navigator::instance();
         nav->pushAndRemoveAll(QStringLiteral("practice"));
         nav->push(QStringLiteral("utmeMockSetup"));
-        QTRY_VERIFY(visible(window, "setupLoadingBack"));
-        QTest::qWait(400); // the push transition
+        QVERIFY(test::waitForScreen(window, QStringLiteral("setupLoadingBack")));
         click(window, find(window, "setupLoadingBack"));
         QTRY_COMPARE(nav->routes(), QStringList{"practice"});
     }

@@ -283,8 +283,7 @@ private slots:
         for (int y = w->height() - 10; y > w->height() / 3; y -= 30)
             QTest::mouseMove(w, QPoint(x, y), 10);
         QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(x, w->height() / 3));
-        QTest::qWait(400);
-        QVERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(sheet->property("position").toDouble(), 0.0);
     }
 
@@ -527,6 +526,24 @@ private slots:
         QTRY_COMPARE(state->currentIndex(), 0);
         QTRY_VERIFY(item(w, "theoryAnswer_" + key));
         QCOMPARE(item(w, "theoryAnswer_" + key)->property("text").toString(), typed);
+
+        // Closed and opened again, as after a restart: resumed on this question,
+        // the field shows the saved answer before anything is typed, and typing
+        // adds to it rather than replacing it.
+        test::closeAppWindow(m_engine);
+        w = openExam(kTheoryPaper);
+        QVERIFY(w);
+        state = examState(w);
+        QCOMPARE(state->currentIndex(), 0);
+        field = item(w, "theoryAnswer_" + key);
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), typed);
+        ZORVANE_CLICK(w, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w, '!');
+        QCOMPARE(state->theoryAnswer(key), typed + "!");
+        QCOMPARE(field->property("text").toString(), typed + "!");
     }
 
     // "Grade with AI" under theory answers, pressed on the window against the

@@ -2,7 +2,7 @@
 // every request with one kind of broken or hostile reply: each tab and each
 // list screen must end showing something a student can read within its
 // deadline, no QML warning may appear, nothing may crash, and the app's
-// memory must not grow with the size of what the service sends.
+// heap must not grow with the size of what the service sends.
 #include "core/app/app_setup.h"
 #include "core/navigation/navigator.h"
 #include "core/services/api_service.h"
@@ -19,12 +19,15 @@
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
-#include <QFile>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <unistd.h>
+#include <malloc.h>
+
+// The sanitizers' allocator counts what is in use; a build without them has
+// no such function and reads glibc's counters instead.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -42,17 +45,19 @@ constexpr int kSettleMs = 4 * kDeadlineMs;
 // Far below the 64 MB a hostile answer sends: what is above the size caps
 // must be dropped as it arrives, not held.
 constexpr qint64 kMaxGrowthForHugeBody = 48LL * 1024 * 1024;
-// The other kinds send little; what a window and its screens take varies
-// with the sanitizers' bookkeeping, so the bound only catches a runaway.
+// The other kinds send little; a second window and its screens hold what they
+// hold, so the bound only catches a runaway.
 constexpr qint64 kMaxGrowth = 160LL * 1024 * 1024;
 
-qint64 residentBytes()
+// What the program's allocations hold now. The resident size would say when
+// the allocator hands freed pages back, which is not what a case kept: under
+// load it moved by more than the bound either way between two runs of one case.
+qint64 heapInUseBytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+    if (__sanitizer_get_current_allocated_bytes)
+        return qint64(__sanitizer_get_current_allocated_bytes());
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
 }
 
 } // namespace
@@ -103,7 +108,7 @@ private slots:
         // is measured below is what the hostile answers leave behind.
         QVERIFY(openShell());
         test::closeAppWindow(m_engine, true);
-        const qint64 before = residentBytes();
+        const qint64 before = heapInUseBytes();
 
         QVERIFY(openShell());
 
@@ -153,9 +158,9 @@ private slots:
         if (!k.mayShow)
             QVERIFY(shown("universityError"));
 
-        const qint64 grown = residentBytes() - before;
+        const qint64 grown = heapInUseBytes() - before;
         qInfo().noquote() << kind << "->" << outcomes.join(QStringLiteral("; "))
-                          << QStringLiteral("; memory grew %1 MB").arg(grown / (1024 * 1024));
+                          << QStringLiteral("; heap grew %1 MB").arg(grown / (1024 * 1024));
         const qint64 bound = kind == "64 MB body" ? kMaxGrowthForHugeBody : kMaxGrowth;
         QVERIFY2(grown < bound, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
     }

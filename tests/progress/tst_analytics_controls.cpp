@@ -271,10 +271,12 @@ private:
         m_window->requestActivate();
         if (!QTest::qWaitForWindowActive(m_window))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return shown("appShell"); }, 10000))
+        // The shell replaces the gate with a transition; a press before it has
+        // come to rest lands on the page leaving.
+        QQuickItem *button = test::waitForScreen(m_window, tab + "Button");
+        if (!button)
             return nullptr;
-        waitForStack();
-        press(find(tab + "Button"));
+        press(button);
         if (!QTest::qWaitFor([&] { return shown(tab); }, 5000))
             return nullptr;
         return find(tab);

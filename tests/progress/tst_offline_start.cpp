@@ -20,6 +20,7 @@
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/test_env.h"
 
 #include <QProcess>
@@ -151,8 +152,8 @@ private slots:
         QTRY_VERIFY(find("downloadsScreen"));
         QTRY_VERIFY(find("download_" + QString::number(m_paperId)));
         QVERIFY(textOf("downloadsTotal").startsWith("1 paper · "));
-        QQuickItem *row = find("download_" + QString::number(m_paperId));
-        QTest::qWait(400); // the push transition
+        QQuickItem *row = test::waitForScreen(m_window, "download_" + QString::number(m_paperId));
+        QVERIFY(row);
         test::shoot(m_window, "downloads", true, 500);
         click(findItem(row, "removeDownload"));
         QTRY_COMPARE(textOf("downloadsTotal"), QString("No papers are downloaded yet."));

@@ -24,6 +24,7 @@
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/test_env.h"
 
 #include <QProcess>
@@ -303,16 +304,7 @@ private:
         // Wait for the attempt to start before answering.
         return QTest::qWaitFor([&] { return state->running(); }, 10000) ? state : nullptr;
     }
-    static QQuickItem *screen(QQuickWindow *w, const QString &name)
-    {
-        if (!QTest::qWaitFor([&] {
-                QQuickItem *item = findItem(w->contentItem(), name);
-                return item && item->isVisible() && Navigator::instance()->depth() > 0;
-            }, 10000))
-            return nullptr;
-        QTest::qWait(400); // the StackView transition
-        return findItem(w->contentItem(), name);
-    }
+    static QQuickItem *screen(QQuickWindow *w, const QString &name) { return test::waitForScreen(w, name); }
     ExamResultScreenState *resultOf(QQuickWindow *w)
     {
         QQuickItem *item = screen(w, "examResultScreen");

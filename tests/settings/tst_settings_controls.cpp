@@ -27,6 +27,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QScopeGuard>
+#include <QFileInfo>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
@@ -306,6 +308,38 @@ private slots:
         press(buttonWithText(qvariant_cast<QQuickItem *>(dialog->property("footer")), QStringLiteral("Close")));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY(settings->isVisible());
+    }
+
+    // About's "Open log folder" hands the data folder, where zorvane.log is
+    // written, to the desktop; a folder that is not there is said, not ignored.
+    void openLogFolder_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("opened") << true;
+        QTest::newRow("folder missing") << false;
+    }
+    void openLogFolder()
+    {
+        QFETCH(bool, folderExists);
+        const QString folder = QFileInfo(m_env->file(QStringLiteral("preferences.sqlite"))).absolutePath()
+                               + (folderExists ? QString() : QStringLiteral("/gone"));
+        qputenv("ZORVANE_DATA_DIR", folder.toLocal8Bit());
+        const auto restore = qScopeGuard([] { qunsetenv("ZORVANE_DATA_DIR"); });
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        press(find("aboutTile"));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = settings->findChild<QObject *>("aboutDialog")) && dialog->property("opened").toBool());
+        press(findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "openLogFolderButton"));
+        if (folderExists) {
+            QTRY_COMPARE(m_opened.size(), 1);
+            QCOMPARE(m_opened.constFirst(), QUrl::fromLocalFile(folder));
+        } else {
+            QTRY_VERIFY(shown("noticeText"));
+            QCOMPARE(find("noticeText")->property("text").toString(),
+                     QStringLiteral("The log folder could not be opened: %1").arg(folder));
+            QVERIFY(m_opened.isEmpty());
+        }
     }
 
     // The toolbar's refresh asks the service again and shows what it got; the

@@ -65,6 +65,34 @@ inline bool settled(QQuickItem *page)
     return true;
 }
 
+// Whether ITEM is shown on a page that has come to rest: at every stack it
+// sits in, its page is the current one, slid fully into place, and the stack
+// has finished its transitions. Until then a click may land on the page
+// leaving, or nowhere.
+inline bool atRest(QQuickItem *item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    for (QQuickItem *child = item, *p = item->parentItem(); p; child = p, p = p->parentItem()) {
+        if (!p->inherits("QQuickStackView"))
+            continue;
+        if (p->property("busy").toBool() || qvariant_cast<QQuickItem *>(p->property("currentItem")) != child)
+            return false;
+        if (!qFuzzyCompare(1.0 + child->mapToScene(QPointF(0, 0)).x(), 1.0 + p->mapToScene(QPointF(0, 0)).x()))
+            return false;
+    }
+    return true;
+}
+
+// The shown item called NAME once its page has come to rest, or null when that
+// does not happen within TIMEOUT_MS.
+inline QQuickItem *waitForScreen(QQuickWindow *window, const QString &name, int timeoutMs = 10000)
+{
+    QQuickItem *found = nullptr;
+    QTest::qWaitFor([&] { return atRest(found = findVisible(window->contentItem(), name)); }, timeoutMs);
+    return atRest(found) ? found : nullptr;
+}
+
 // FG at OPACITY (times its own alpha) painted over the opaque BG.
 inline QRgb over(const QColor &fg, qreal opacity, QRgb bg)
 {

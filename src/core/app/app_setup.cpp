@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "core/errors/log.h"
 
 #include "core/services/service_link.h"
 #include "core/session/submission_outbox.h"
@@ -26,7 +27,7 @@ bool addFont(const char *file)
     const QString path = fontDirectory() + QLatin1Char('/') + QLatin1String(file);
     if (QFontDatabase::addApplicationFont(path) >= 0)
         return true;
-    fprintf(stderr, "Font %s could not be loaded\n", qPrintable(QDir::toNativeSeparators(path)));
+    qCWarning(log::app, "Font %s could not be loaded", qPrintable(QDir::toNativeSeparators(path)));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "log_file.h"
 
+#include "core/errors/log.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -60,7 +62,10 @@ void rotateIfFull(LogState &s, qint64 incoming)
 void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     LogState &s = state();
-    if (type != QtDebugMsg && type != QtInfoMsg) {
+    // Qt's own debug lines and QML's console.log stay on stderr; the app's
+    // categories reach the file at every level they are turned on for.
+    const bool own = context.category && qstrncmp(context.category, "zorvane.", 8) == 0;
+    if (type != QtDebugMsg || own) {
         const QByteArray line = formatLogLine(type, context, message).toUtf8() + '\n';
         QMutexLocker lock(&s.mutex);
         if (s.file.isOpen()) {
@@ -69,7 +74,8 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &me
             s.file.flush();
         }
     }
-    // stderr keeps what it always showed.
+    // stderr keeps what it always showed. This is the one place that writes
+    // to it directly: Qt offers no way to call its default handler.
     if (s.previous)
         s.previous(type, context, message);
     else
@@ -85,13 +91,17 @@ QString formatLogLine(QtMsgType type, const QMessageLogContext &context, const Q
     QString where;
     if (context.file && *context.file)
         where = QStringLiteral("%1:%2: ").arg(QString::fromUtf8(context.file)).arg(context.line);
-    return QStringLiteral("%1 %2 %3%4")
-        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), QString::fromLatin1(levelOf(type)), where, message);
+    QString area;
+    if (context.category && qstrcmp(context.category, "default") != 0)
+        area = QString::fromUtf8(context.category) + QLatin1Char(' ');
+    return QStringLiteral("%1 %2 %3%4%5")
+        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), QString::fromLatin1(levelOf(type)), area, where, message);
 }
 
 void installLogFile(const QString &path, qint64 maxBytes)
 {
     LogState &s = state();
+    bool opened = false;
     {
         QMutexLocker lock(&s.mutex);
         s.file.close();
@@ -99,13 +109,14 @@ void installLogFile(const QString &path, qint64 maxBytes)
         s.maxBytes = maxBytes;
         QDir().mkpath(QFileInfo(path).absolutePath());
         s.file.setFileName(path);
-        if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
-            fprintf(stderr, "Log file not opened: %s\n", qPrintable(path));
+        opened = s.file.open(QIODevice::WriteOnly | QIODevice::Append);
     }
     if (!s.installed) {
         s.previous = qInstallMessageHandler(handle);
         s.installed = true;
     }
+    if (!opened)
+        qCWarning(log::app, "Log file not opened: %s", qPrintable(path));
 }
 
 void removeLogFile()

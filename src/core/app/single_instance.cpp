@@ -1,4 +1,5 @@
 #include "single_instance.h"
+#include "core/errors/log.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -78,7 +79,7 @@ SingleInstance::Claim SingleInstance::claim()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(name)) {
-        qWarning("Zorvane CBT: a second start will not find this window: %s", qPrintable(m_server->errorString()));
+        qCWarning(log::app, "Zorvane CBT: a second start will not find this window: %s", qPrintable(m_server->errorString()));
         return Claim::First;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {

@@ -4,12 +4,11 @@
 #include <librsvg/rsvg.h>
 
 #include "svg_render.h"
+#include "core/errors/log.h"
 
 #include <QPainter>
 
 #include <dlfcn.h>
-
-#include <cstdio>
 
 namespace zorvane::math {
 
@@ -48,7 +47,7 @@ Rsvg openRsvg()
     // Never closed: the library stays for the rest of the run, as a linked one would.
     void *library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        fprintf(stderr, "Formulas cannot be drawn: %s\n", dlerror());
+        qCWarning(log::math, "Formulas cannot be drawn: %s", dlerror());
         return r;
     }
     // cairo and GLib are librsvg's own dependencies, so its handle finds them too.
@@ -61,7 +60,7 @@ Rsvg openRsvg()
     bind(library, r.destroy, "cairo_destroy");
     bind(library, r.surfaceDestroy, "cairo_surface_destroy");
     if (!r.usable())
-        fprintf(stderr, "Formulas cannot be drawn: librsvg lacks a function this app uses\n");
+        qCWarning(log::math, "Formulas cannot be drawn: librsvg lacks a function this app uses");
     return r;
 }
 

@@ -1,4 +1,5 @@
 #include "typesetter.h"
+#include "core/errors/log.h"
 #include "svg_render.h"
 #include "mathjax_bundle_version.h"
 
@@ -190,7 +191,7 @@ protected:
                 const QJSValue loaded = engine->evaluate(QString::fromUtf8(source), QStringLiteral("mathjax_bundle.js"));
                 convert = engine->globalObject().property(QStringLiteral("zorvaneTex2Svg"));
                 if (loaded.isError() || !convert.isCallable())
-                    fprintf(stderr, "Math typesetter could not start: %s\n", qPrintable(loaded.toString()));
+                    qCWarning(log::math, "Math typesetter could not start: %s", qPrintable(loaded.toString()));
                 served = 0;
                 qint64 expected = -1;
                 m_shared->loadMs.compare_exchange_strong(expected, clock.elapsed());

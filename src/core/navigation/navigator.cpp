@@ -1,4 +1,5 @@
 #include "navigator.h"
+#include "core/errors/log.h"
 
 #include "core/navigation/routes.h"
 
@@ -27,7 +28,7 @@ QString Navigator::fileOf(const QString &route) const
 {
     const QString file = routes::fileOf(route);
     if (file.isEmpty())
-        qWarning("Unknown route %s", qPrintable(route));
+        qCWarning(log::ui, "Unknown route %s", qPrintable(route));
     return file;
 }
 

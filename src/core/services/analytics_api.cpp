@@ -1,5 +1,6 @@
 // The analytics endpoints: the home dashboard's summary and the per-subject mastery.
 #include "core/errors/errors.h"
+#include "core/errors/log.h"
 #include "api_service.h"
 
 #include <QtDebug>
@@ -31,12 +32,12 @@ QCoro::Task<std::optional<MasteryReport>> AnalyticService::fetchSubjectMastery(Q
                           {QStringLiteral("Accept"), QStringLiteral("application/json")}};
         const HttpResponse response = co_await ApiService::send(HttpMethod::Get, url, h, std::nullopt, timeoutMs);
         if (response.statusCode != 200) {
-            qDebug().noquote() << QStringLiteral("API Error %1: %2").arg(response.statusCode).arg(QString::fromUtf8(response.body));
+            qCWarning(log::net).noquote() << QStringLiteral("API Error %1: %2").arg(response.statusCode).arg(QString::fromUtf8(response.body));
             co_return std::nullopt;
         }
         co_return MasteryReport::fromJson(ApiService::decodeObject(response));
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Connection Error: ") + textFormOf(e);
+        qCWarning(log::net).noquote() << QStringLiteral("Connection Error: ") + textFormOf(e);
     }
     co_return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The catalogue endpoints of ApiService: subjects, paper lists, papers and
 // their assets, the exam body of a paper and the Post-UTME patterns.
 #include "api_service.h"
+#include "core/errors/log.h"
 
 #include "cached_fetch.h"
 #include "catalogue_answers.h"
@@ -120,12 +121,12 @@ QCoro::Task<std::optional<ExamBodyResponse>> ApiService::getExamBody(qint64 pape
                           {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token.value_or(QStringLiteral("null"))}};
         const HttpResponse response = co_await send(HttpMethod::Get, url, h);
         if (response.statusCode != 200) {
-            qDebug().noquote() << QStringLiteral("Server Error: %1").arg(response.statusCode);
+            qCWarning(log::net).noquote() << QStringLiteral("Server Error: %1").arg(response.statusCode);
             co_return std::nullopt;
         }
         co_return ExamBodyResponse::fromJson(decodeObject(response));
     } catch (const std::exception &) {
-        qDebug().noquote() << QStringLiteral("Fetch Error");
+        qCWarning(log::net).noquote() << QStringLiteral("Fetch Error");
     }
     co_return std::nullopt;
 }
@@ -141,7 +142,7 @@ QCoro::Task<Json> ApiService::fetchPostUtmePatterns()
             throw AppError(QStringLiteral("Invalid Post-UTME data format"));
         co_return patterns;
     } catch (const std::exception &) {
-        qDebug().noquote() << QStringLiteral("Error fetching Post-UTME patterns");
+        qCWarning(log::net).noquote() << QStringLiteral("Error fetching Post-UTME patterns");
         throw;
     }
 }

@@ -1,4 +1,5 @@
 #include "preferences.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 
@@ -154,7 +155,7 @@ bool Preferences::open(const QString &path)
     }
     const QString reason = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("cannot open");
     sqlite3_close(handle);
-    fprintf(stderr, "Preferences unavailable (%s: %s); this run keeps settings in memory only and leaves the file untouched.\n",
+    qCWarning(log::store, "Preferences unavailable (%s: %s); this run keeps settings in memory only and leaves the file untouched.",
             qPrintable(path), qPrintable(reason));
     s.db = openMemory();
     s.persistent = false;

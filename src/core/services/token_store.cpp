@@ -1,4 +1,5 @@
 #include "token_store.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 
@@ -45,7 +46,7 @@ void fallBackToFile(const QString &why)
     g_backend = TokenStore::Backend::File;
     if (!g_warned) {
         g_warned = true;
-        fprintf(stderr, "No secure credential store available (%s); the sign-in token is kept in a file readable only by this user.\n",
+        qCWarning(log::auth, "No secure credential store available (%s); the sign-in token is kept in a file readable only by this user.",
                 qPrintable(why));
     }
 }

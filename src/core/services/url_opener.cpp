@@ -1,6 +1,7 @@
 #include "url_opener.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace zorvane {
 
@@ -21,6 +22,19 @@ bool UrlOpener::open(const QUrl &url)
     if (!url.isValid() || url.isEmpty() || url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return false;
+    try {
+        return handler() ? handler()(url) : QDesktopServices::openUrl(url);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool UrlOpener::openFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !folder.isDir())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(folder.absoluteFilePath());
     try {
         return handler() ? handler()(url) : QDesktopServices::openUrl(url);
     } catch (const std::exception &) {

@@ -14,6 +14,9 @@ public:
     // Whether the desktop accepted the link; a thrown failure counts as no.
     // Only http and https links with a host are handed on.
     static bool open(const QUrl &url);
+    // A folder of the app's own on this computer, shown in the desktop's file
+    // manager; false when it does not exist or nothing opened it.
+    static bool openFolder(const QString &path);
     static void setHandler(Handler handler);
 };
 

@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 #include "core/json/json_variant.h"
@@ -61,7 +62,7 @@ void keepProfile(const Json &profile)
         Preferences::setString(QString::fromLatin1(AppSession::kLastProfileKey), QString::fromStdString(kept.dump()));
     } catch (const std::exception &e) {
         // Offline start-up then has no profile to show; nothing else depends on it.
-        qWarning("The profile could not be kept on the device: %s", e.what());
+        qCWarning(log::auth, "The profile could not be kept on the device: %s", e.what());
     }
 }
 
@@ -200,7 +201,7 @@ void AppSession::forgetLastKnownProfile()
     try {
         Preferences::remove(QString::fromLatin1(kLastProfileKey));
     } catch (const std::exception &e) {
-        qWarning("The kept profile could not be removed: %s", e.what());
+        qCWarning(log::auth, "The kept profile could not be removed: %s", e.what());
     }
 }
 
@@ -221,7 +222,7 @@ QCoro::Task<bool> AppSession::endRefusedSession(QString refusedToken)
             co_await TokenStore::clear();
         ended = current || none;
     } catch (const std::exception &e) {
-        qWarning("The refused session could not be ended: %s", e.what());
+        qCWarning(log::auth, "The refused session could not be ended: %s", e.what());
     }
     if (ended) {
         forgetLastKnownProfile();

@@ -1,4 +1,5 @@
 #include "theme_controller.h"
+#include "core/errors/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +86,7 @@ void ThemeController::load()
         stored = Preferences::getString(kThemeKey).value_or(stored);
     } catch (const std::exception &e) {
         // A store that cannot be read costs the student their theme, not the app.
-        fprintf(stderr, "Theme not read: %s\n", e.what());
+        qCWarning(log::store, "Theme not read: %s", e.what());
     }
     setCurrentMode(modeFromText(stored));
     int scale = 100;
@@ -95,7 +96,7 @@ void ThemeController::load()
         if (ok)
             scale = stored;
     } catch (const std::exception &e) {
-        fprintf(stderr, "Text size not read: %s\n", e.what());
+        qCWarning(log::store, "Text size not read: %s", e.what());
     }
     const int clamped = std::clamp(scale, kMinTextScale, kMaxTextScale);
     if (clamped != m_textScale) {
@@ -114,7 +115,7 @@ void ThemeController::setTextScale(int percent)
     try {
         Preferences::setString(kTextScaleKey, QString::number(percent));
     } catch (const std::exception &e) {
-        fprintf(stderr, "Text size not saved: %s\n", e.what());
+        qCWarning(log::store, "Text size not saved: %s", e.what());
     }
 }
 
@@ -136,7 +137,7 @@ void ThemeController::setMode(Mode mode)
     try {
         Preferences::setString(kThemeKey, textOf(mode));
     } catch (const std::exception &e) {
-        fprintf(stderr, "Theme not saved: %s\n", e.what());
+        qCWarning(log::store, "Theme not saved: %s", e.what());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "image_tile_state.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
@@ -95,9 +96,9 @@ QCoro::Task<std::optional<QByteArray>> ImageTileState::fetchBytes(QString url)
                                                                     ApiService::kLargeAnswerCapBytes);
         if (response.statusCode == 200)
             co_return response.body;
-        qWarning().noquote() << QStringLiteral("❌ HTTP %1 for %2").arg(QString::number(response.statusCode), url);
+        qCWarning(log::net).noquote() << QStringLiteral("❌ HTTP %1 for %2").arg(QString::number(response.statusCode), url);
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("❌ Fetch error: ") + textFormOf(e);
+        qCWarning(log::net).noquote() << QStringLiteral("❌ Fetch error: ") + textFormOf(e);
     }
     co_return std::nullopt;
 }

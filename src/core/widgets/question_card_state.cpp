@@ -1,4 +1,5 @@
 #include "question_card_state.h"
+#include "core/errors/log.h"
 
 #include "core/json/json_variant.h"
 #include "core/models/paper.h"
@@ -63,7 +64,7 @@ Json QuestionCardState::paperAssets(qint64 paperId)
         return assets.is_array() ? assets : Json::array();
     } catch (const std::exception &e) {
         // A store that cannot be read shows the card without images.
-        qWarning().noquote() << QStringLiteral("Assets of paper %1 unavailable: %2").arg(paperId).arg(QString::fromUtf8(e.what()));
+        qCWarning(log::ui).noquote() << QStringLiteral("Assets of paper %1 unavailable: %2").arg(paperId).arg(QString::fromUtf8(e.what()));
         return Json::array();
     }
 }
@@ -178,7 +179,7 @@ bool QuestionCardState::reportError(const QString &communityUrl)
         error = QStringLiteral("no application accepted ") + url.toString();
     if (error.isEmpty())
         return true;
-    qWarning().noquote() << QStringLiteral("Could not launch WhatsApp Group: ") + error;
+    qCWarning(log::ui).noquote() << QStringLiteral("Could not launch WhatsApp Group: ") + error;
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "exam_dashboard_screen_state.h"
+#include "core/errors/log.h"
 
 #include "core/models/percent.h"
 #include "core/navigation/navigator.h"
@@ -214,7 +215,7 @@ QCoro::Task<void> ExamDashboardScreenState::loadAllMasteryData()
             emit cardsChanged();
         }
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("General Load Error: ") + textFormOf(e);
+        qCWarning(log::ui).noquote() << QStringLiteral("General Load Error: ") + textFormOf(e);
         if (!guard)
             co_return;
     }

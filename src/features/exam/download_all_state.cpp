@@ -1,4 +1,5 @@
 #include "download_all_state.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 #include "core/services/paper_download.h"
@@ -102,7 +103,7 @@ QCoro::Task<void> DownloadAllState::startTask(QList<qint64> paperIds)
         } catch (const std::exception &e) {
             if (!guard)
                 co_return;
-            qDebug().noquote() << "Download all failed: paper" << id << displayText(e);
+            qCWarning(log::net).noquote() << "Download all failed: paper" << id << displayText(e);
         }
         m_paperBytes = 0;
         // A paper that Cancel cut short between its figures is neither kept nor failed.

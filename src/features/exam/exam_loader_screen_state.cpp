@@ -1,4 +1,5 @@
 #include "exam_loader_screen_state.h"
+#include "core/errors/log.h"
 
 #include "core/models/paper_ref.h"
 #include "core/math/paper_preparer.h"
@@ -58,7 +59,7 @@ QCoro::Task<void> ExamLoaderScreenState::loadPaper()
     }
     if (assetsFailure) {
         // The exam goes on without images.
-        qDebug().noquote() << QStringLiteral("fetchPaperAssets failed: ") + *assetsFailure;
+        qCWarning(log::net).noquote() << QStringLiteral("fetchPaperAssets failed: ") + *assetsFailure;
         PaperAssetStore::setAssets(id, {});
     }
     if (!guard || !m_shown)

@@ -1,4 +1,5 @@
 #include "post_utme_mock_setup_screen_state.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
@@ -91,7 +92,7 @@ QCoro::Task<void> PostUTMEMockSetupScreenState::initData()
             co_return;
         applySubjects(fetched);
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Setup error: ") + displayText(e);
+        qCWarning(log::ui).noquote() << QStringLiteral("Setup error: ") + displayText(e);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "onboarding_screen.h"
+#include "core/errors/log.h"
 
 #include "core/services/preferences.h"
 
@@ -15,7 +16,7 @@ bool OnboardingScreen::isDone()
     try {
         return Preferences::getBool(kDoneKey).value_or(false);
     } catch (const std::exception &e) {
-        fprintf(stderr, "First-run flag not read: %s\n", e.what());
+        qCWarning(log::store, "First-run flag not read: %s", e.what());
         return false;
     }
 }
@@ -26,7 +27,7 @@ void OnboardingScreen::markDone()
         Preferences::setBool(kDoneKey, true);
     } catch (const std::exception &e) {
         // The introduction shows again next time; nothing else is lost.
-        fprintf(stderr, "First-run flag not saved: %s\n", e.what());
+        qCWarning(log::store, "First-run flag not saved: %s", e.what());
     }
 }
 

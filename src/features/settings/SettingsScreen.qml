@@ -418,6 +418,15 @@ Page {
                     text: "Computer-based exam practice for UTME, Post-UTME, WAEC, NECO, JUPEB, IJMB and NABTEB."
                     color: ZorvaneTheme.muted
                 }
+                Button {
+                    objectName: "openLogFolderButton"
+                    text: "Open log folder"
+                    flat: true
+                    leftPadding: 0
+                    Material.foreground: ZorvaneTheme.textButton
+                    Accessible.name: text
+                    onClicked: screenState.openLogFolder()
+                }
             }
         }
     }

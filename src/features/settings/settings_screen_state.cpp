@@ -1,5 +1,6 @@
 #include "settings_screen_state.h"
 
+#include "core/errors/log.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/config/app_config.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/notices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QUrl>
 
@@ -97,7 +99,7 @@ QCoro::Task<void> SettingsScreenState::logoutTask()
         co_await TokenStore::clear();
     } catch (const std::exception &e) {
         // The token could not be deleted: staying signed in is the honest outcome.
-        qWarning("Logout failed: %s", e.what());
+        qCWarning(log::auth, "Logout failed: %s", e.what());
         co_return;
     }
     // The next sign-in must not see (or share a request for) this user's profile.
@@ -122,6 +124,15 @@ bool SettingsScreenState::openCommunity()
     const bool opened = UrlOpener::open(communityLink(m_communityUrl));
     if (!opened)
         Notices::instance()->show(QStringLiteral("Could not open WhatsApp. Please ensure it is installed."), 4000);
+    return opened;
+}
+
+bool SettingsScreenState::openLogFolder()
+{
+    const QString folder = AppConfig::dataDirectory();
+    const bool opened = UrlOpener::openFolder(folder);
+    if (!opened)
+        Notices::instance()->show(QStringLiteral("The log folder could not be opened: %1").arg(QDir::toNativeSeparators(folder)), 4000);
     return opened;
 }
 

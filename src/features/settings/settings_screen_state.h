@@ -48,6 +48,9 @@ public:
     // when it could not be opened.
     Q_INVOKABLE bool openCommunity();
     static QUrl communityLink(const QString &groupUrl);
+    // The folder holding zorvane.log, in the desktop's file manager, so a
+    // student can attach the log to a report; false (and a notice) otherwise.
+    Q_INVOKABLE bool openLogFolder();
 
 signals:
     void accountChanged();

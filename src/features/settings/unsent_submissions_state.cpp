@@ -1,4 +1,5 @@
 #include "unsent_submissions_state.h"
+#include "core/errors/log.h"
 
 #include "core/errors/errors.h"
 #include "core/session/app_session.h"
@@ -31,7 +32,7 @@ void UnsentSubmissionsState::reload()
                                    {QStringLiteral("message"), e.message}};
         }
     } catch (const std::exception &e) {
-        fprintf(stderr, "Unsent submissions cannot be listed: %s\n", qPrintable(displayText(e)));
+        qCWarning(log::outbox, "Unsent submissions cannot be listed: %s", qPrintable(displayText(e)));
     }
     emit itemsChanged();
 }
@@ -41,7 +42,7 @@ void UnsentSubmissionsState::discard(const QString &id)
     try {
         SubmissionOutbox::discard(id);
     } catch (const std::exception &e) {
-        fprintf(stderr, "Unsent submission not discarded: %s\n", qPrintable(displayText(e)));
+        qCWarning(log::outbox, "Unsent submission not discarded: %s", qPrintable(displayText(e)));
     }
     reload();
 }
