@@ -594,16 +594,88 @@ private slots:
         QCOMPARE(practice->answers.contains(2), restored);
     }
 
-    void restoredClockNeverExceedsTheSitting()
+    // Sittings that must never share a saved exam: what the first saved is not
+    // applied to the second, however alike their papers look.
+    void sittingsNeverShareASavedExam_data()
     {
-        ExamStateStore::save(ExamScope{"guest", SittingKind::Mock, 12}, SavedExam{0, 3300, {}, 881, {}});
+        QTest::addColumn<QStringList>("first");  // kind, run, presentation ("paper", "mock copy", "reordered"), user
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("the same mock run, resumed") << QStringList{"mock", "run-a", "mock copy", "1"}
+                                                    << QStringList{"mock", "run-a", "mock copy", "1"} << true;
+        QTest::newRow("two mock runs") << QStringList{"mock", "run-a", "mock copy", "1"}
+                                       << QStringList{"mock", "run-b", "mock copy", "1"} << false;
+        QTest::newRow("two revision topics") << QStringList{"revision", "topic:Heat", "paper", "1"}
+                                             << QStringList{"revision", "topic:Waves", "paper", "1"} << false;
+        QTest::newRow("a revision from a mock's review, then from practice")
+            << QStringList{"revision", "topic:Heat", "mock copy", "1"} << QStringList{"revision", "topic:Heat", "paper", "1"} << false;
+        QTest::newRow("practice, then a mock") << QStringList{"practice", "", "paper", "1"}
+                                               << QStringList{"mock", "run-a", "mock copy", "1"} << false;
+        QTest::newRow("a mock, then practice") << QStringList{"mock", "run-a", "mock copy", "1"}
+                                               << QStringList{"practice", "", "paper", "1"} << false;
+        QTest::newRow("two students") << QStringList{"practice", "", "paper", "1"}
+                                      << QStringList{"practice", "", "paper", "2"} << false;
+        QTest::newRow("practice, resumed") << QStringList{"practice", "", "paper", "1"}
+                                           << QStringList{"practice", "", "paper", "1"} << true;
+        // The fingerprint: the paper came back with other questions.
+        QTest::newRow("practice on a paper that changed") << QStringList{"practice", "", "paper", "1"}
+                                                          << QStringList{"practice", "", "changed", "1"} << false;
+    }
+    void sittingsNeverShareASavedExam()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, restored);
+        const auto paperOf = [](const QString &presentation) {
+            Json questions = test::objectiveQuestions(presentation == "changed" ? 4 : 3);
+            if (presentation == "mock copy") {
+                std::reverse(questions.begin(), questions.end());
+                for (std::size_t i = 0; i < questions.size(); ++i) {
+                    questions[i]["original_number"] = questions[i]["number"];
+                    questions[i]["number"] = qint64(i + 1);
+                }
+            }
+            return test::paperRef(questions, {12, "UTME", "Physics", 2020, 40, "Objective"});
+        };
+        const auto sit = [&](const QStringList &how, const QString &letter) {
+            signInAs(how[3].toInt());
+            ExamScreenState s;
+            s.setTimerEnabled(false);
+            s.setSitting(how[0]);
+            s.setRun(how[1]);
+            s.setPaper(paperOf(how[2]));
+            test::await(s.startTask());
+            const QString before = s.selectedLetter();
+            s.tick();
+            s.tick();
+            if (!letter.isEmpty())
+                s.choose(letter);
+            s.quit();
+            return std::make_pair(before, s.remainingSeconds());
+        };
+        sit(first, "B");
+        const auto [seen, remaining] = sit(second, QString());
+        QCOMPARE(seen, restored ? QString("B") : QString());
+        // A saved clock comes only with its own sitting: a stranger starts afresh.
+        QCOMPARE(remaining, restored ? 40 * 60 - 4 : 40 * 60 - 2);
+    }
+
+    // An entry saved under the old key of its kind, before sittings had runs,
+    // belongs to no run: it is never applied, and it is gone once read.
+    void oldMockEntryIsNeverApplied()
+    {
+        const QString oldKey = QStringLiteral("exam_state_guest_mock_12");
+        Preferences::setString(oldKey, QString::fromUtf8(ExamStateStore::encode(SavedExam{2, 60, {}, 881, {}})));
         ExamScreenState s;
         s.setTimerEnabled(false);
         s.setSitting("mock");
+        s.setRun("run-new");
         s.setMinutes(40);
         s.setPaper(objectivePaper(3));
         test::await(s.startTask());
         QCOMPARE(s.timerText(), QString("40:00"));
+        QCOMPARE(s.currentIndex(), 0);
+        QVERIFY(!Preferences::contains(oldKey));
     }
 
     void earlierSavedExamGoesToTheFirstStudentsPractice()

@@ -1,8 +1,10 @@
 // What the outbox does with each answer a service can give to a submission:
 // against the real stand-in service where it gives that answer, and a scripted
 // one for the failures it never gives.
+#include "core/app/log_file.h"
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
 #include "core/session/submission_outbox.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
@@ -97,11 +99,20 @@ private slots:
         if (case_ == "bad token")
             await(TokenStore::save("not-a-token-the-service-issued"));
 
+        // What the app reports of it reaches the log a student can send.
+        const QString logPath = m_env->file(QStringLiteral("zorvane.log"));
+        app::installLogFile(logPath);
         const SubmissionOutbox::Delivery d = await(SubmissionOutbox::deliver(id));
+        app::removeLogFile();
         QCOMPARE(d.outcome, outcome);
         const auto entries = SubmissionOutbox::entries();
         QCOMPARE(entries.size(), size_t(kept ? 1 : 0));
+        QFile log(logPath);
+        const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        QCOMPARE(logged.contains("warning zorvane.outbox ") && logged.contains("Submission refused by the service ("),
+                 outcome == Outcome::Parked);
         if (outcome == Outcome::Parked) {
+            QVERIFY2(logged.contains(entries.front().message.toUtf8()), logged.constData());
             QVERIFY(entries.front().parked);
             QVERIFY2(!entries.front().message.isEmpty(), "the student sees the service's reason");
             QCOMPARE(SubmissionOutbox::parked().size(), size_t(1));
@@ -116,6 +127,44 @@ private slots:
         // The service's record: one more submission where the attempt was ours and new.
         const int expected = (case_ == "fresh" || case_ == "no attempt" || case_ == "bad token") ? 1 : 0;
         QCOMPARE(submittedCount() - before, expected);
+    }
+
+    // A sitting recorded before the service had an attempt for it (offline)
+    // takes the attempt's number as it is delivered, so the service's record of
+    // it, merged at the next sign-in, is the same entry and not a second one.
+    void deliveredSittingIsRecordedOnce_data()
+    {
+        QTest::addColumn<bool>("attemptStarted"); // before the sitting ended
+        QTest::newRow("attempt started on delivery") << false;
+        QTest::newRow("attempt started before") << true;
+    }
+    void deliveredSittingIsRecordedOnce()
+    {
+        QFETCH(bool, attemptStarted);
+        const qint64 user = *AppSession::userId();
+        const QString sitting = AttemptHistoryStore::newSittingId();
+        SubmissionOutbox::Submission s = mine();
+        if (attemptStarted)
+            s.attemptId = await(ApiService::startAttempt(kPaper));
+        s.sittingId = sitting;
+        AttemptHistoryStore::add(Json{{"attempt_id", s.attemptId ? Json(std::to_string(*s.attemptId)) : Json(nullptr)},
+                                      {"percent", 100.0}, {"subject", "Mathematics"}, {"exam_body", "UTME"},
+                                      {"year", "2021"}, {"ts", AttemptHistoryStore::timestampNow().toStdString()},
+                                      {"topic_scores", Json::object()}, {"sitting_id", sitting.toStdString()}},
+                                 user);
+        const SubmissionOutbox::Delivery d = await(SubmissionOutbox::deliver(SubmissionOutbox::add(s)));
+        QCOMPARE(d.outcome, Outcome::Delivered);
+        QVERIFY(d.attemptId);
+        const auto recorded = [&] {
+            int n = 0;
+            for (const Json &e : AttemptHistoryStore::readAll(user))
+                n += json::readText(e, "attempt_id") == std::to_string(*d.attemptId);
+            return n;
+        };
+        QCOMPARE(recorded(), 1);
+        QCOMPARE(json::readText(AttemptHistoryStore::readAll(user).front(), "sitting_id"), sitting.toStdString());
+        await(AttemptHistoryStore::syncFromServer(user));
+        QCOMPARE(recorded(), 1);
     }
 
     void aRefusedEntryDoesNotHoldBackTheNext()

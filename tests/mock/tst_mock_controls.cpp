@@ -409,11 +409,13 @@ private slots:
         QTest::addColumn<QStringList>("controls");
         QTest::addColumn<QStringList>("routes");
         QTest::newRow("quit, then RESUME") << QStringList{"quitButton", "exitDialogCancel"} << QStringList{"shell", "utmeMockSession"};
-        QTest::newRow("quit, then QUIT") << QStringList{"quitButton", "exitDialogAccept"} << QStringList{"shell", "examDashboard"};
-        QTest::newRow("back arrow") << QStringList{"mockBack"} << QStringList{"shell"};
+        QTest::newRow("quit, then QUIT") << QStringList{"quitButton", "exitDialogAccept"} << QStringList{"shell", "utmeMockSummary"};
+        QTest::newRow("back arrow, then RESUME") << QStringList{"mockBack", "exitDialogCancel"} << QStringList{"shell", "utmeMockSession"};
+        QTest::newRow("back arrow, then QUIT") << QStringList{"mockBack", "exitDialogAccept"} << QStringList{"shell", "utmeMockSummary"};
     }
-    // Leaving a sitting: the cross asks first and RESUME carries on under the
-    // running clock; QUIT goes to the exam's dashboard; the arrow goes back.
+    // Leaving a sitting: the cross and the arrow ask first, and RESUME carries
+    // on under the running clock; QUIT ends the run, the subject on screen
+    // submitted as it stands, and opens the report.
     void sittingExit()
     {
         QFETCH(QStringList, controls);
@@ -425,7 +427,7 @@ private slots:
             QQuickItem *item = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(m_window->contentItem(), control)) && popupSettled(item), 10000);
             ZORVANE_CLICK(m_window, item);
-            if (control == QLatin1String("quitButton"))
+            if (control == QLatin1String("quitButton") || control == QLatin1String("mockBack"))
                 QTRY_COMPARE_WITH_TIMEOUT(exam->dialog(), ExamScreenState::ExitWarning, 10000);
         }
         QTRY_COMPARE(Navigator::instance()->routes(), routes);
@@ -435,8 +437,10 @@ private slots:
             const int remaining = session->globalRemaining();
             QTRY_VERIFY_WITH_TIMEOUT(session->globalRemaining() < remaining, 5000);
             QVERIFY(exam->running());
-        } else if (routes.last() == QLatin1String("examDashboard")) {
-            QCOMPARE(Navigator::instance()->entries().back().args.value("examBody").toString(), QStringLiteral("UTME"));
+        } else {
+            const QVariantList results = Navigator::instance()->entries().back().args.value("results").toList();
+            QCOMPARE(results.size(), 1);
+            QCOMPARE(results[0].toMap().value("subject").toString(), QStringLiteral("Physics"));
         }
     }
 

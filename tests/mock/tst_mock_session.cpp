@@ -5,6 +5,8 @@
 #include "core/widgets/question_card_state.h"
 #include "core/services/token_store.h"
 #include "core/session/app_session.h"
+#include "core/session/mock_run_store.h"
+#include "core/session/submission_outbox.h"
 #include "features/exam/session/exam_screen_state.h"
 #include "core/models/answer_sheet.h"
 #include "features/mock/utme_mock_session_screen_state.h"
@@ -14,6 +16,7 @@
 #include "support/test_env.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <set>
 
 using namespace zorvane;
@@ -54,6 +57,43 @@ MockPlan planOf(const QString &examBody, std::vector<MockSubjectPlan> subjects)
     plan.examBody = examBody;
     plan.subjects = std::move(subjects);
     return plan;
+}
+
+// The subject on screen, sat as the session's page sits it: an exam screen on
+// the prepared paper, under the run's identity and allowance, attached to it.
+std::unique_ptr<ExamScreenState> openExam(UTMEMockSessionScreenState &session, bool timer = false)
+{
+    auto exam = std::make_unique<ExamScreenState>();
+    exam->setTimerEnabled(timer);
+    exam->setMockMode(true);
+    exam->setSitting(QStringLiteral("mock"));
+    exam->setRun(session.runId());
+    exam->setEmbedded(true);
+    exam->setMinutes(session.currentMinutes());
+    exam->setSecondsAllowed(session.currentSecondsAllowed());
+    exam->setPaper(session.paper());
+    session.attachExam(exam.get());
+    QObject::connect(exam.get(), &ExamScreenState::quitRequested, &session, [&session] { session.endRun(); });
+    await(exam->startTask());
+    return exam;
+}
+
+// Chooses A on the first COUNT questions as presented.
+void answerFirst(ExamScreenState &exam, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        exam.jumpTo(i);
+        exam.choose(QStringLiteral("A"));
+    }
+}
+
+// Both clocks, a second at a time, as their timers would.
+void tickBoth(UTMEMockSessionScreenState &session, ExamScreenState &exam, int seconds)
+{
+    for (int i = 0; i < seconds; ++i) {
+        exam.tick();
+        session.tick();
+    }
 }
 
 } // namespace
@@ -186,6 +226,10 @@ private slots:
         QFETCH(QString, group);
         m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 50));
         m_server->onJson("GET", "/api/paper/12", 200, paperDocument(12, "Physics", 40));
+        m_server->onJson("POST", "/api/papers/11/start", 201, R"({"attempt_id": 901})");
+        m_server->onJson("POST", "/api/attempts/901/submit", 200, R"({"ok": true})");
+        m_server->onJson("POST", "/api/papers/12/start", 500, R"({"message": "down"})");
+        await(AppSession::refreshMe());
         UTMEMockSessionScreenState session;
         session.setTimerEnabled(false);
         session.setPlan(planOf(examBody, {{"English", 40, 11, 10}, {"Physics", 40, 12, std::nullopt}}));
@@ -195,13 +239,15 @@ private slots:
         QCOMPARE(session.paper().questionCount(), 10);
         QCOMPARE(session.titleLine(), examBody + QStringLiteral(" • 1/2"));
         QCOMPARE(session.paceText(), QStringLiteral("On pace"));
-        for (int i = 0; i < 600; ++i)
-            session.tick();
+        auto english = openExam(session);
+        answerFirst(*english, 5);
+        tickBoth(session, *english, 600);
         QCOMPARE(session.clockLine(), QStringLiteral("Global: 70:00 • English: 40 mins"));
 
-        await(session.onSubjectCompleted(answerA(5), 901));
-        QCOMPARE(session.currentIndex(), 1);
-        QVERIFY(!session.loading());
+        english->reviewBeforeSubmitting();
+        english->submitFromSummary();
+        QTRY_COMPARE(session.currentIndex(), 1);
+        QTRY_VERIFY(!session.loading());
         QCOMPARE(session.paper().questionCount(), 40);
         QCOMPARE(session.paceText(), QStringLiteral("30 min ahead"));
         std::vector<Json> history = AttemptHistoryStore::readAll(5);
@@ -211,8 +257,11 @@ private slots:
         QCOMPARE(json::readText(history[0], "exam_body"), std::string("UTME"));
         QCOMPARE(history[0]["percent"].get<double>(), 50.0);
 
-        await(session.onSubjectCompleted(answerA(40), std::nullopt));
-        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        auto physics = openExam(session);
+        answerFirst(*physics, 40);
+        physics->reviewBeforeSubmitting();
+        physics->submitFromSummary();
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
         const QVariantMap args = Navigator::instance()->entries().back().args;
         QCOMPARE(args.value("totalSeconds").toInt(), 4800);
         const QVariantList results = args.value("results").toList();
@@ -221,6 +270,8 @@ private slots:
         QCOMPARE(results[0].toMap().value("correct").toInt(), 5);
         QCOMPARE(AttemptHistoryStore::readAll(5).size(), std::size_t(2));
         QVERIFY(json::at(AttemptHistoryStore::readAll(5)[0], "attempt_id").is_null());
+        // The run is over: nothing is left to resume.
+        QVERIFY(!MockRunStore::load(QStringLiteral("5")));
 
         UTMEMockSummaryScreenState summary;
         summary.setResults(results);
@@ -282,40 +333,44 @@ private slots:
         session.setPlan(planOf("UTME", {{"English", 5, 11, std::nullopt}}));
         session.start();
         QTRY_VERIFY(!session.loading());
-        await(session.onSubjectCompleted(answerA(4), std::nullopt));
-        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        auto exam = openExam(session);
+        answerFirst(*exam, 4);
+        exam->submitAsItStands();
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
         QCOMPARE(Navigator::instance()->entries().back().args.value("results").toList().size(), 1);
         QVERIFY(AttemptHistoryStore::readAll(5).empty());
     }
 
-    void clockEndsOneSecondAfterZeroWhileLoading()
+    // Loading a paper and handing a subject over do not spend the student's time.
+    void clockRunsOnlyWhileQuestionsAreOnScreen()
     {
         m_server->on("GET", "/api/paper/11", {200, {}, {}, true});
         UTMEMockSessionScreenState session;
         session.setTimerEnabled(false);
         session.setPlan(planOf("UTME", {{"English", 1, 11, std::nullopt}}));
         session.start();
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 120; ++i)
             session.tick();
-        QCOMPARE(session.globalRemaining(), 0);
+        QCOMPARE(session.globalRemaining(), 60);
         QVERIFY(session.loading());
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSession"));
-        session.tick();
-        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
-        QVERIFY(Navigator::instance()->entries().back().args.value("results").toList().isEmpty());
     }
 
     void clockFollowsTimeNotTicks()
     {
-        m_server->on("GET", "/api/paper/11", {200, {}, {}, true});
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 3));
         UTMEMockSessionScreenState session;
         session.setPlan(planOf("UTME", {{"English", 30, 11, std::nullopt}}));
         session.start();
+        QTRY_VERIFY(!session.loading());
+        auto exam = openExam(session, true);
+        session.tick(); // the questions are on screen: the clock starts
         // The interface thread is busy for three seconds: no tick runs.
         QThread::sleep(3);
         session.tick();
         QVERIFY2(session.globalRemaining() <= 1800 - 3, qPrintable(QString::number(session.globalRemaining())));
         session.detach();
+        exam->detach();
     }
 
     void loadFailureShowsError()
@@ -330,9 +385,14 @@ private slots:
         QCOMPARE(session.error(), QStringLiteral("Failed to load paper for Chemistry"));
         session.closeError();
         QVERIFY(session.error().isEmpty());
-        // The clock keeps running.
+        // No questions on screen: no time is spent.
         session.tick();
-        QCOMPARE(session.globalRemaining(), 1799);
+        QCOMPARE(session.globalRemaining(), 1800);
+        // The back arrow ends the run, with nothing to report.
+        session.leave();
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        QVERIFY(Navigator::instance()->entries().back().args.value("results").toList().isEmpty());
+        QVERIFY(!MockRunStore::load(QStringLiteral("guest")));
     }
 
     void closedWhileLoadingDoesNothing()
@@ -348,34 +408,153 @@ private slots:
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSession"));
     }
 
-    // Leaving by the back action stops the clock; the exam's own quit replaces
-    // the whole session with the dashboard and nothing more ticks.
-    void leavingStopsTheClock_data()
+    // When the cumulative clock ends, or the student quits after the warning,
+    // the subject on screen is submitted as it stands and reaches the report
+    // and the history with the subjects before it.
+    void runEndsWithTheSubjectOnScreen_data()
     {
-        QTest::addColumn<bool>("quit");
-        QTest::newRow("back action") << false;
-        QTest::newRow("exam quit") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cumulative clock at 0:00") << "clock";
+        QTest::newRow("QUIT after the warning") << "quit";
+        QTest::newRow("back arrow, then QUIT") << "back";
     }
-    void leavingStopsTheClock()
+    void runEndsWithTheSubjectOnScreen()
     {
-        QFETCH(bool, quit);
-        m_server->on("GET", "/api/paper/11", {200, {}, {}, true});
+        QFETCH(QString, how);
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 4));
+        m_server->onJson("GET", "/api/paper/12", 200, paperDocument(12, "Physics", 4));
+        m_server->onJson("GET", "/api/papers/12/exam-body", 200, R"({"exam_body": "UTME"})");
+        // The service is down: both subjects wait in the outbox.
+        m_server->onJson("POST", "/api/papers/11/start", 503, R"({"message": "down"})");
+        m_server->onJson("POST", "/api/papers/12/start", 503, R"({"message": "down"})");
+        await(AppSession::refreshMe());
         UTMEMockSessionScreenState session;
         session.setTimerEnabled(false);
-        session.setPlan(planOf("UTME", {{"English", 1, 11, std::nullopt}}));
+        session.setPlan(planOf("UTME", {{"English", 1, 11, std::nullopt}, {"Physics", 1, 12, std::nullopt}}));
         session.start();
-        if (quit) {
-            session.quitToDashboard(QStringLiteral("UTME"));
-            QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("examDashboard"));
-            QCOMPARE(Navigator::instance()->entries().back().args.value("examBody").toString(), QStringLiteral("UTME"));
+        QTRY_VERIFY(!session.loading());
+        auto english = openExam(session);
+        answerFirst(*english, 4);
+        tickBoth(session, *english, 10);
+        english->submitAsItStands();
+        QTRY_COMPARE(session.currentIndex(), 1);
+        QTRY_VERIFY(!session.loading());
+        auto physics = openExam(session);
+        QCOMPARE(physics->remainingSeconds(), 60);
+        QCOMPARE(session.globalRemaining(), 110);
+        answerFirst(*physics, 2);
+        if (how == "clock") {
+            // The subject's own clock ends first; its dialog waits, the run's clock does not.
+            tickBoth(session, *physics, 111);
         } else {
-            session.detach();
+            if (how == "back")
+                session.leave();
+            else
+                physics->requestExit();
+            QTRY_COMPARE(physics->dialog(), ExamScreenState::ExitWarning);
+            physics->quit();
         }
-        const QStringList routes = Navigator::instance()->routes();
-        for (int i = 0; i < 70; ++i)
-            session.tick();
-        QCOMPARE(session.globalRemaining(), 60);
-        QCOMPARE(Navigator::instance()->routes(), routes);
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        const QVariantList results = Navigator::instance()->entries().back().args.value("results").toList();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[1].toMap().value("subject").toString(), QStringLiteral("Physics"));
+        QCOMPARE(results[1].toMap().value("correct").toInt(), 2);
+        QCOMPARE(AttemptHistoryStore::readAll(5).size(), std::size_t(2));
+        QVERIFY(!MockRunStore::load(QStringLiteral("5")));
+        // Each subject, the one cut short too, is kept for the service once.
+        QList<qint64> kept;
+        for (const SubmissionOutbox::Entry &e : SubmissionOutbox::entries())
+            kept << e.paperId;
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, (QList<qint64>{11, 12}));
+    }
+
+    // A run left without an end (the window closed, a crash, a kill: no
+    // detach at all here) resumes at its subject, on the same questions in the
+    // same order, with the answers and both clocks as last saved.
+    void runResumesAfterAKill()
+    {
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 6));
+        m_server->onJson("GET", "/api/paper/12", 200, paperDocument(12, "Physics", 8));
+        await(AppSession::refreshMe());
+        QString runId;
+        QList<qint64> order;
+        {
+            UTMEMockSessionScreenState session;
+            session.setTimerEnabled(false);
+            session.setPlan(planOf("UTME", {{"English", 10, 11, std::nullopt}, {"Physics", 10, 12, std::nullopt}}));
+            session.start();
+            runId = session.runId();
+            QTRY_VERIFY(!session.loading());
+            auto english = openExam(session);
+            answerFirst(*english, 6);
+            tickBoth(session, *english, 30);
+            english->submitAsItStands();
+            QTRY_COMPARE(session.currentIndex(), 1);
+            QTRY_VERIFY(!session.loading());
+            order = UTMEMockSessionScreenState::orderOf(*session.paper().paper());
+            auto physics = openExam(session);
+            physics->jumpTo(3);
+            physics->choose(QStringLiteral("C"));
+            tickBoth(session, *physics, 20); // saved at each fifth second
+            // Killed here: no detach, nothing saved on the way out.
+        }
+        QCOMPARE(AttemptHistoryStore::readAll(5).size(), std::size_t(1));
+        UTMEMockSessionScreenState resumed;
+        resumed.setTimerEnabled(false);
+        resumed.setResume(true);
+        resumed.start();
+        QTRY_VERIFY(!resumed.loading());
+        QCOMPARE(resumed.runId(), runId);
+        QCOMPARE(resumed.currentIndex(), 1);
+        QCOMPARE(resumed.globalRemaining(), 1200 - 50);
+        QCOMPARE(UTMEMockSessionScreenState::orderOf(*resumed.paper().paper()), order);
+        auto physics = openExam(resumed);
+        QCOMPARE(physics->currentIndex(), 3);
+        QCOMPARE(physics->selectedLetter(), QStringLiteral("C"));
+        QCOMPARE(physics->answeredCount(), 1);
+        QCOMPARE(physics->remainingSeconds(), 600 - 20);
+        physics->submitAsItStands();
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        const QVariantList results = Navigator::instance()->entries().back().args.value("results").toList();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].toMap().value("correct").toInt(), 6);
+        // The finished subject's questions came back from the device, for its full result.
+        QVERIFY(results[0].toMap().value("paper").value<PaperRef>().valid());
+        QCOMPARE(AttemptHistoryStore::readAll(5).size(), std::size_t(2));
+    }
+
+    // A new mock after one left unfinished starts afresh: nothing of the
+    // other run's subject is restored onto its own.
+    void aNewRunStartsFresh()
+    {
+        m_server->onJson("GET", "/api/paper/11", 200, paperDocument(11, "English", 6));
+        await(AppSession::refreshMe());
+        const MockPlan plan = planOf("UTME", {{"English", 10, 11, std::nullopt}});
+        {
+            UTMEMockSessionScreenState first;
+            first.setTimerEnabled(false);
+            first.setPlan(plan);
+            first.start();
+            QTRY_VERIFY(!first.loading());
+            auto exam = openExam(first);
+            answerFirst(*exam, 3);
+            tickBoth(first, *exam, 30);
+            first.detach(); // the window closed
+            exam->detach();
+        }
+        QVERIFY(MockRunStore::load(QStringLiteral("5")));
+        UTMEMockSessionScreenState second;
+        second.setTimerEnabled(false);
+        second.setPlan(plan);
+        second.start();
+        QTRY_VERIFY(!second.loading());
+        auto exam = openExam(second);
+        QCOMPARE(exam->answeredCount(), 0);
+        QCOMPARE(exam->currentIndex(), 0);
+        QCOMPARE(exam->remainingSeconds(), 600);
+        QCOMPARE(second.globalRemaining(), 600);
+        QCOMPARE(MockRunStore::load(QStringLiteral("5"))->id, second.runId());
     }
 
     // The subject's own minutes drive the exam screen's countdown and the title.

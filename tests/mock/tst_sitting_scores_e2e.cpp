@@ -27,6 +27,7 @@
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/test_env.h"
 
 #include <QQmlApplicationEngine>
@@ -318,15 +319,7 @@ private slots:
     }
 
 private:
-    QQuickItem *waitFor(const QString &name)
-    {
-        QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = findItem(m_window->contentItem(), name)) && found->isVisible(); },
-                              10000))
-            return nullptr;
-        QTest::qWait(400); // the StackView transition
-        return findItem(m_window->contentItem(), name);
-    }
+    QQuickItem *waitFor(const QString &name) { return test::waitForScreen(m_window, name); }
     // Screens slide in and take no clicks until they settle: click the item's
     // centre until DONE holds.
     bool clickUntil(QQuickItem *item, const std::function<bool()> &done)

@@ -49,6 +49,8 @@ private slots:
         QTest::newRow("neither gives General") << QByteArray(R"({"number":1})") << "General";
         QTest::newRow("null topic gives General") << QByteArray(R"({"topic":null})") << "General";
         QTest::newRow("a number as first topic") << QByteArray(R"({"topics":[7,"Heat"]})") << "7";
+        QTest::newRow("a number as topic") << QByteArray(R"({"topic":12})") << "12";
+        QTest::newRow("an empty list as topic") << QByteArray(R"({"topic":[]})") << "General";
     }
     void topicChoice()
     {
@@ -57,10 +59,18 @@ private slots:
         QCOMPARE(TopicScoreCalculator::topicOf(Json::parse(recordJson.toStdString())), topic);
     }
 
-    void topicWithNonTextTopicFails()
+    // A topic that is not text counts under its text form, so a damaged record
+    // scores rather than stopping the result or a mock's hand-over.
+    void nonTextTopicCountsByItsTextForm()
     {
-        const std::vector<Json> questions{record(1, "A", nullptr, 5)};
-        QVERIFY_THROWS_EXCEPTION(std::exception, TopicScoreCalculator::calculate({}, questions));
+        const std::vector<Json> questions{record(1, "A", nullptr, 5), record(2, "B", nullptr, "Heat")};
+        AnswerMap answers;
+        answers.set(1, "A");
+        answers.set(2, "C");
+        const TopicScoreMap scores = TopicScoreCalculator::calculate(answers, questions);
+        QCOMPARE(scores.size(), std::size_t(2));
+        QCOMPARE(*scores.find("5"), 100);
+        QCOMPARE(*scores.find("Heat"), 0);
     }
 
     void calculate_data()

@@ -14,12 +14,15 @@ QString TopicScoreCalculator::topicOf(const Json &record)
     const Json &topics = json::at(record, "topics");
     if (topics.is_array() && !topics.empty())
         return json::qTextForm(topics.front());
+    // A topic that is not text (a number, a list from a damaged paper) is
+    // counted under its text form: one odd record must not stop a result or
+    // a mock's hand-over.
     const Json &topic = json::at(record, "topic");
-    if (topic.is_null())
+    if (topic.is_string())
+        return QString::fromStdString(topic.get<std::string>());
+    if (topic.is_null() || (topic.is_structured() && topic.empty()))
         return QStringLiteral("General");
-    if (!topic.is_string())
-        throw FormatError(QStringLiteral("A question's topic is not text"));
-    return QString::fromStdString(topic.get<std::string>());
+    return json::qTextForm(topic);
 }
 
 TopicScoreMap TopicScoreCalculator::calculate(const AnswerMap &answers, const std::vector<Json> &questions)

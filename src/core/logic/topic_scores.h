@@ -14,10 +14,9 @@ namespace zorvane {
 class TopicScoreCalculator
 {
 public:
-    // Throws FormatError for a record whose "topic" is present but not text.
     static TopicScoreMap calculate(const AnswerMap &answers, const std::vector<Json> &questions);
     // The topic a score is counted under: first of a non-empty "topics", else
-    // "topic", else "General".
+    // "topic" (its text form when it is not text), else "General".
     static QString topicOf(const Json &record);
 };
 

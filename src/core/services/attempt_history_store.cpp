@@ -118,6 +118,40 @@ void AttemptHistoryStore::add(const Json &entry, qint64 userId)
     });
 }
 
+bool AttemptHistoryStore::setAttemptId(qint64 userId, const QString &sittingId, qint64 attemptId)
+{
+    if (sittingId.isEmpty())
+        return false;
+    bool taken = false;
+    Preferences::transaction([&] {
+        std::vector<Json> list = readAllUnlocked(userId);
+        const std::string wanted = sittingId.toStdString();
+        const std::string idText = std::to_string(attemptId);
+        // The service's row for that attempt may have arrived meanwhile: the
+        // sitting's own entry takes its number, and the row's copy goes.
+        std::erase_if(list, [&](const Json &e) {
+            const Json &other = json::at(e, "attempt_id");
+            const Json &sitting = json::at(e, "sitting_id");
+            return !other.is_null() && json::textForm(other) == idText && !(sitting.is_string() && sitting.get<std::string>() == wanted);
+        });
+        for (Json &e : list) {
+            const Json &sitting = json::at(e, "sitting_id");
+            if (sitting.is_string() && sitting.get<std::string>() == wanted && json::at(e, "attempt_id").is_null()) {
+                e["attempt_id"] = idText;
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            return;
+        Json array = Json::array();
+        for (Json &e : list)
+            array.push_back(std::move(e));
+        Preferences::setString(key(userId), QString::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    });
+    return taken;
+}
+
 void AttemptHistoryStore::clear(qint64 userId)
 {
     Preferences::remove(key(userId));

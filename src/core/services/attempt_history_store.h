@@ -24,6 +24,10 @@ public:
     // text form) and the oldest beyond 200. One transaction, so a concurrent
     // writer cannot lose an entry.
     static void add(const Json &entry, qint64 userId);
+    // The service attempt a sitting recorded without one came to have: written
+    // into the entry of that sitting id, unless it has an attempt id already.
+    // Gives whether an entry took it.
+    static bool setAttemptId(qint64 userId, const QString &sittingId, qint64 attemptId);
     // Removes the current key only; earlier keys stay.
     static void clear(qint64 userId);
     // Whether the user's list holds the entry of a sitting: one with that

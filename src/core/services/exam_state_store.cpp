@@ -1,8 +1,10 @@
 #include "exam_state_store.h"
 
+#include "core/errors/log.h"
+#include "core/models/paper.h"
 #include "preferences.h"
 
-#include <cstdio>
+#include <QCryptographicHash>
 
 namespace zorvane {
 
@@ -19,9 +21,41 @@ QString ExamStateStore::kindName(SittingKind kind)
     return QStringLiteral("practice");
 }
 
+namespace {
+
+QString shortDigest(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Where a mock or revision sitting was kept before sittings had a run: one
+// entry for every run of the kind, which no run can claim as its own.
+QString keyWithoutRun(const ExamScope &scope)
+{
+    return QStringLiteral("exam_state_%1_%2_%3").arg(scope.user, ExamStateStore::kindName(scope.kind)).arg(scope.paperId);
+}
+
+} // namespace
+
 QString ExamStateStore::key(const ExamScope &scope)
 {
-    return QStringLiteral("exam_state_%1_%2_%3").arg(scope.user, kindName(scope.kind)).arg(scope.paperId);
+    // Practice keeps its key from before runs existed, so its saved exams resume.
+    if (scope.kind == SittingKind::Practice && scope.run.isEmpty())
+        return keyWithoutRun(scope);
+    // The run is text of any kind (a topic may hold anything): a digest keeps the key plain.
+    return keyWithoutRun(scope) + QLatin1Char('_') + shortDigest(scope.run);
+}
+
+QString ExamStateStore::fingerprintOf(const std::vector<Json> &questions)
+{
+    QString presented;
+    for (const Json &record : questions) {
+        const std::optional<qint64> number = questionNumber(record);
+        const std::optional<qint64> own = serviceQuestionNumber(record);
+        presented += QStringLiteral("%1:%2;").arg(number ? QString::number(*number) : QStringLiteral("-"),
+                                                   own ? QString::number(*own) : QStringLiteral("-"));
+    }
+    return shortDigest(presented);
 }
 
 QString ExamStateStore::legacyKey(qint64 paperId)
@@ -58,6 +92,8 @@ QByteArray ExamStateStore::encode(const SavedExam &exam)
             seconds[std::to_string(number)] = s;
         state["secondsSpent"] = std::move(seconds);
     }
+    if (!exam.fingerprint.isEmpty())
+        state["fingerprint"] = exam.fingerprint.toStdString();
     return QByteArray::fromStdString(state.dump());
 }
 
@@ -67,11 +103,11 @@ std::optional<SavedExam> ExamStateStore::decode(const QString &text)
     try {
         s = json::parse(text.toStdString());
     } catch (const std::exception &e) {
-        fprintf(stderr, "Saved exam cannot be read (%s); starting fresh.\n", e.what());
+        qCWarning(log::store, "Saved exam cannot be read (%s); starting fresh.", e.what());
         return std::nullopt;
     }
     if (!s.is_object()) {
-        fprintf(stderr, "Saved exam is not an object; starting fresh.\n");
+        qCWarning(log::store, "Saved exam is not an object; starting fresh.");
         return std::nullopt;
     }
     // Member by member: an absent or unusable member keeps the exam's starting value.
@@ -104,6 +140,9 @@ std::optional<SavedExam> ExamStateStore::decode(const QString &text)
             if (number && spent && *spent > 0)
                 exam.secondsSpent[*number] = *spent;
         }
+    // Saved before the questions were fingerprinted: empty, and only practice takes it.
+    if (const Json &fingerprint = json::at(s, "fingerprint"); fingerprint.is_string())
+        exam.fingerprint = QString::fromStdString(fingerprint.get<std::string>());
     return exam;
 }
 
@@ -112,8 +151,14 @@ void ExamStateStore::save(const ExamScope &scope, const SavedExam &exam)
     Preferences::setString(key(scope), QString::fromUtf8(encode(exam)));
 }
 
-std::optional<SavedExam> ExamStateStore::restore(const ExamScope &scope)
+std::optional<SavedExam> ExamStateStore::restore(const ExamScope &scope, const std::optional<QString> &fingerprint)
 {
+    if (scope.kind != SittingKind::Practice || !scope.run.isEmpty()) {
+        // Read once: the old shared entry belongs to no run in particular.
+        const QString old = keyWithoutRun(scope);
+        if (old != key(scope) && Preferences::contains(old))
+            Preferences::remove(old);
+    }
     std::optional<QString> text = Preferences::getString(key(scope));
     if (!text) {
         // An exam saved before exams were kept per student goes, once, to the
@@ -123,6 +168,7 @@ std::optional<SavedExam> ExamStateStore::restore(const ExamScope &scope)
             return std::nullopt;
         ExamScope practice = scope;
         practice.kind = SittingKind::Practice;
+        practice.run.clear();
         Preferences::transaction([&] {
             if (const std::optional<QString> old = Preferences::getString(legacy)) {
                 if (!Preferences::contains(key(practice)))
@@ -130,13 +176,23 @@ std::optional<SavedExam> ExamStateStore::restore(const ExamScope &scope)
             }
             Preferences::remove(legacy);
         });
-        if (scope.kind != SittingKind::Practice)
+        if (key(scope) != key(practice))
             return std::nullopt;
         text = Preferences::getString(key(scope));
         if (!text)
             return std::nullopt;
     }
-    return decode(*text);
+    std::optional<SavedExam> saved = decode(*text);
+    if (saved && fingerprint) {
+        const bool known = !saved->fingerprint.isEmpty();
+        const bool practice = scope.kind == SittingKind::Practice;
+        if ((known && saved->fingerprint != *fingerprint) || (!known && !practice)) {
+            qCInfo(log::store, "A saved exam of other questions was set aside for paper %lld", scope.paperId);
+            Preferences::remove(key(scope));
+            return std::nullopt;
+        }
+    }
+    return saved;
 }
 
 void ExamStateStore::clear(const ExamScope &scope)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace zorvane {
 
@@ -18,12 +19,16 @@ using TheoryAnswerMap = OrderedMap<QString, QString>;
 // nothing on the full paper and must never be restored onto it.
 enum class SittingKind { Practice, Mock, Revision };
 
-// Whose sitting of which paper, and how it is sat.
+// Whose sitting of which paper, and how it is sat: the sitting's identity.
 struct ExamScope
 {
     QString user;                 // the student's id in decimal, "guest" while unknown
     SittingKind kind = SittingKind::Practice;
     qint64 paperId = 0;
+    // What makes one sitting of its kind another's stranger: a mock run's id, a
+    // revision's topic and question set. Empty for practice, which is the paper
+    // itself in its own order.
+    QString run;
 };
 
 // One exam in progress as it is saved.
@@ -36,6 +41,9 @@ struct SavedExam
     TheoryAnswerMap theoryAnswers;
     std::set<qint64> flagged; // question numbers marked for review
     std::map<qint64, qint64> secondsSpent; // by question number
+    // The questions as presented (numbers and the paper's own numbers, in
+    // order): answers saved on one order mean nothing on another.
+    QString fingerprint;
 };
 
 // The exam in progress of each student, sitting kind and paper, so that an exam
@@ -52,10 +60,18 @@ public:
 
     static void save(const ExamScope &scope, const SavedExam &exam);
     // The saved exam, or none when there is none. An entry that is not a saved
-    // exam at all (damaged text) reads as none with a line on stderr; a store
+    // exam at all (damaged text) reads as none with a logged line; a store
     // that cannot be read throws, so the caller never mistakes it for "none".
-    static std::optional<SavedExam> restore(const ExamScope &scope);
+    // Given the FINGERPRINT of the questions as presented now, an entry saved
+    // on other questions, or (outside practice) on questions it cannot name,
+    // is removed instead of returned.
+    static std::optional<SavedExam> restore(const ExamScope &scope,
+                                            const std::optional<QString> &fingerprint = std::nullopt);
     static void clear(const ExamScope &scope);
+
+    // Of the question records as presented: each one's number and the paper's
+    // own number, in order.
+    static QString fingerprintOf(const std::vector<Json> &questions);
 
     static QByteArray encode(const SavedExam &exam);
     static std::optional<SavedExam> decode(const QString &text);

@@ -1,5 +1,8 @@
 #include "submission_outbox.h"
 
+#include "core/services/attempt_history_store.h"
+#include "core/errors/log.h"
+
 #include "core/errors/errors.h"
 #include "core/services/api_service.h"
 #include "core/session/app_session.h"
@@ -31,7 +34,7 @@ Json readList()
     } catch (const std::exception &e) {
         // Damaged text is kept aside rather than written over, so nothing in it
         // is lost for good; the outbox starts again empty.
-        fprintf(stderr, "Unsent submissions cannot be read: %s\n", e.what());
+        qCWarning(log::outbox, "Unsent submissions cannot be read: %s", e.what());
         Preferences::setString(QString::fromLatin1(SubmissionOutbox::kKey) + QStringLiteral("_unreadable"), *text);
         return Json::array();
     }
@@ -71,6 +74,7 @@ SubmissionOutbox::Entry entryOf(const Json &j)
     }
     e.timeSpentSeconds = json::readInt(json::at(j, "time_spent_seconds"), 0);
     e.subject = QString::fromStdString(json::readText(j, "subject"));
+    e.sittingId = QString::fromStdString(json::readText(j, "sitting_id"));
     e.parked = json::at(j, "state").is_string() && json::at(j, "state").get<std::string>() == "parked";
     e.status = int(json::readInt(json::at(j, "status"), 0));
     e.message = QString::fromStdString(json::readText(j, "message"));
@@ -183,6 +187,8 @@ QString SubmissionOutbox::add(const Submission &s)
     }
     entry["time_spent_seconds"] = s.timeSpentSeconds;
     entry["subject"] = s.subject.toStdString();
+    if (!s.sittingId.isEmpty())
+        entry["sitting_id"] = s.sittingId.toStdString();
     entry["state"] = "pending";
     entry["tries"] = 0;
     entry["next_try_ms"] = 0;
@@ -279,10 +285,17 @@ QCoro::Task<SubmissionOutbox::Delivery> SubmissionOutbox::send(Entry e, std::opt
     try {
         switch (d.outcome) {
         case Outcome::Delivered:
-            removeEntry(e.id);
+            // The sitting's history entry, written before the service had an
+            // attempt for it, takes its number as the entry goes: the history
+            // then names this attempt once, however its record comes back.
+            Preferences::transaction([&] {
+                removeEntry(e.id);
+                if (e.userId && d.attemptId && !e.sittingId.isEmpty())
+                    AttemptHistoryStore::setAttemptId(*e.userId, e.sittingId, *d.attemptId);
+            });
             break;
         case Outcome::Parked:
-            fprintf(stderr, "Submission refused by the service (%d): %s\n", status, qPrintable(d.message));
+            qCWarning(log::outbox, "Submission refused by the service (%d): %s", status, qPrintable(d.message));
             update(e.id, [&](Json &j) {
                 j["state"] = "parked";
                 j["status"] = status;
@@ -290,7 +303,7 @@ QCoro::Task<SubmissionOutbox::Delivery> SubmissionOutbox::send(Entry e, std::opt
             });
             break;
         case Outcome::RetryLater:
-            fprintf(stderr, "Unsent submission kept for later: %s\n", qPrintable(d.message));
+            qCInfo(log::outbox, "Unsent submission kept for later: %s", qPrintable(d.message));
             update(e.id, [&](Json &j) {
                 const int tries = int(json::readInt(json::at(j, "tries"), 0)) + 1;
                 j["tries"] = tries;
@@ -306,7 +319,7 @@ QCoro::Task<SubmissionOutbox::Delivery> SubmissionOutbox::send(Entry e, std::opt
     } catch (const std::exception &ex) {
         // The entry stays as it was; a delivered one is sent again later and the
         // service answers that it has it already.
-        fprintf(stderr, "Unsent submissions could not be updated: %s\n", qPrintable(displayText(ex)));
+        qCWarning(log::outbox, "Unsent submissions could not be updated: %s", qPrintable(displayText(ex)));
     }
     co_return d;
 }
@@ -336,7 +349,7 @@ QCoro::Task<int> SubmissionOutbox::flush()
             }
         }
     } catch (const std::exception &ex) {
-        fprintf(stderr, "Unsent submissions not sent: %s\n", qPrintable(displayText(ex)));
+        qCWarning(log::outbox, "Unsent submissions not sent: %s", qPrintable(displayText(ex)));
     }
     instance()->m_flushing = false;
     co_return delivered;

@@ -35,6 +35,8 @@ public:
         std::optional<QList<qint64>> questionNumbers;
         qint64 timeSpentSeconds = 0;
         QString subject;          // for the student's list of unsent submissions
+        // The sitting whose history entry takes the attempt id once delivered.
+        QString sittingId;
         // Parked: the service refused it for good; never sent again on its own.
         bool parked = false;
         int status = 0;           // the service's last failure status, 0 for none
@@ -53,6 +55,7 @@ public:
         std::optional<qint64> userId;
         QString tokenDigest;
         QString subject;
+        QString sittingId;
     };
 
     enum class Outcome {

@@ -13,6 +13,8 @@ Page {
     DashboardScreenState { id: screenState }
     readonly property alias dashState: screenState
     Component.onCompleted: screenState.start()
+    // Each time Home is shown again: a mock run may have been left or ended since.
+    onVisibleChanged: if (visible) screenState.checkMockRun()
 
     readonly property real columnWidth: Math.min(width - 40, 800)
     readonly property real headerHeight: 180
@@ -106,6 +108,50 @@ Page {
                 width: page.columnWidth
                 topPadding: 20
                 spacing: 16
+
+                // ---- A mock run left unfinished --------------------------------
+                Rectangle {
+                    objectName: "mockRunCard"
+                    visible: screenState.mockRunTitle !== ""
+                    width: parent.width
+                    height: visible ? mockRunRow.implicitHeight + 28 : 0
+                    radius: 18
+                    color: ZorvaneTheme.infoSurface
+                    RowLayout {
+                        id: mockRunRow
+                        anchors { fill: parent; leftMargin: 16; rightMargin: 8; topMargin: 14; bottomMargin: 14 }
+                        spacing: 12
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: "Resume your mock"
+                                font.pixelSize: 16
+                                font.weight: Font.Bold
+                                color: ZorvaneTheme.onInfoSurface
+                            }
+                            Label {
+                                objectName: "mockRunTitle"
+                                Layout.fillWidth: true
+                                text: screenState.mockRunTitle
+                                textFormat: Text.PlainText
+                                font.pixelSize: 13
+                                color: ZorvaneTheme.onInfoSurface
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Button {
+                            objectName: "resumeMockRunButton"
+                            text: "RESUME"
+                            flat: true
+                            font.weight: Font.Bold
+                            Material.foreground: ZorvaneTheme.onInfoSurface
+                            onClicked: screenState.resumeMockRun()
+                            Accessible.name: "Resume your mock " + screenState.mockRunTitle
+                        }
+                    }
+                }
 
                 // ---- Streak --------------------------------------------------
                 Rectangle {

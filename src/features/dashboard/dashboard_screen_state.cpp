@@ -7,6 +7,7 @@
 #include "core/services/api_service.h"
 #include "core/services/attempt_history_store.h"
 #include "core/session/app_session.h"
+#include "core/session/mock_run_store.h"
 #include "core/theme/category_colors.h"
 
 #include <QColor>
@@ -266,13 +267,30 @@ void DashboardScreenState::start()
     if (m_started)
         return;
     m_started = true;
+    checkMockRun();
     refreshTask();
 }
 
 void DashboardScreenState::refresh()
 {
     m_started = true;
+    checkMockRun();
     refreshTask();
+}
+
+void DashboardScreenState::checkMockRun()
+{
+    const std::optional<MockRun> run = MockRunStore::loadForCurrentUser();
+    const QString title = run ? MockRunStore::titleOf(*run) : QString();
+    if (title == m_mockRunTitle)
+        return;
+    m_mockRunTitle = title;
+    emit mockRunChanged();
+}
+
+void DashboardScreenState::resumeMockRun()
+{
+    Navigator::instance()->push(routes::utmeMockSession, {{QStringLiteral("resume"), true}});
 }
 
 QCoro::Task<DashData> DashboardScreenState::load()

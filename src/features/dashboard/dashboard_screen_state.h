@@ -39,6 +39,8 @@ class DashboardScreenState : public QObject
     Q_PROPERTY(QString rankText READ rankText NOTIFY changed)
     Q_PROPERTY(QString pointsText READ pointsText NOTIFY changed)
     Q_PROPERTY(QVariantList examCards READ examCards CONSTANT)
+    // The student's unfinished mock run ("UTME • 2/4"), offered to resume; empty when none.
+    Q_PROPERTY(QString mockRunTitle READ mockRunTitle NOTIFY mockRunChanged)
 
 public:
 
@@ -54,6 +56,10 @@ public:
     QString rankText() const { return m_rankText; }
     QString pointsText() const { return m_pointsText; }
     QVariantList examCards() const;
+    QString mockRunTitle() const { return m_mockRunTitle; }
+    // Reads again whether a mock run waits; the tab calls it each time it is shown.
+    Q_INVOKABLE void checkMockRun();
+    Q_INVOKABLE void resumeMockRun();
 
     // The first load, once; the shell creates the tab when it opens.
     Q_INVOKABLE void start();
@@ -79,6 +85,7 @@ public:
 
 signals:
     void changed();
+    void mockRunChanged();
 
 private:
     LoadStatus::Value m_status = LoadStatus::Loading;
@@ -90,6 +97,7 @@ private:
     QString m_averageText;
     QString m_rankText;
     QString m_pointsText;
+    QString m_mockRunTitle;
 };
 
 } // namespace zorvane

@@ -48,6 +48,38 @@ Item {
             width: layout.contentWidth
             spacing: 14
 
+            // A run left unfinished (the window closed, a crash) waits to be resumed.
+            Rectangle {
+                objectName: "savedRunBanner"
+                visible: layout.setup.savedRunTitle !== ""
+                width: parent.width
+                height: visible ? savedRunRow.implicitHeight + 24 : 0
+                radius: 14
+                color: ZorvaneTheme.infoSurface
+                RowLayout {
+                    id: savedRunRow
+                    anchors { fill: parent; margins: 12 }
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Unfinished mock: " + layout.setup.savedRunTitle
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.weight: Font.DemiBold
+                        color: ZorvaneTheme.onInfoSurface
+                    }
+                    Button {
+                        objectName: "resumeMockButton"
+                        text: "RESUME MOCK"
+                        flat: true
+                        Material.foreground: ZorvaneTheme.onInfoSurface
+                        font.weight: Font.Bold
+                        onClicked: layout.setup.resumeMock()
+                        Accessible.name: "Resume mock " + layout.setup.savedRunTitle
+                    }
+                }
+            }
+
             Loader { width: parent.width; sourceComponent: layout.guidance; visible: layout.guidance !== null }
 
             Label {

@@ -15,6 +15,8 @@ Page {
     readonly property alias sheet: sheet
     PostUTMEMockSetupScreenState { id: setupState; university: page.university }
     Component.onCompleted: setupState.load()
+    // Each time the page is shown: a run may have been left, resumed or ended since.
+    StackView.onActivated: setupState.checkSavedRun()
 
     IconButton {
         objectName: "setupLoadingBack"

@@ -9,12 +9,15 @@ Page {
     id: page
     objectName: "utmeMockSessionScreen"
     property var plan
+    // Opened to go on with the saved run instead of a new plan.
+    property bool resume: false
     readonly property alias sessionState: sessionState
     background: Rectangle { color: ZorvaneTheme.pageBackground }
 
     UTMEMockSessionScreenState {
         id: sessionState
-        plan: page.plan
+        plan: page.plan ?? ({})
+        resume: page.resume
         onErrorChanged: errorDialog.visible = error !== ""
     }
     Component.onCompleted: sessionState.start()
@@ -30,7 +33,9 @@ Page {
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
             glyph: "arrow_back"
             tint: ZorvaneTheme.darkText
-            onClicked: Navigator.pop()
+            // The exam's exit warning first; leaving ends the run with every
+            // subject sat, the one on screen as it stands.
+            onClicked: sessionState.leave()
             Accessible.name: "Back"
         }
         Column {
@@ -107,8 +112,10 @@ Page {
                 mockMode: true
                 sitting: "mock"
                 minutes: sessionState.currentMinutes
+                secondsAllowed: sessionState.currentSecondsAllowed
+                run: sessionState.runId
                 embedded: true
-                onQuitRequested: (examBody) => sessionState.quitToDashboard(examBody)
+                onQuitRequested: sessionState.endRun()
                 Component.onCompleted: sessionState.attachExam(examState)
             }
         }

@@ -13,6 +13,8 @@ Page {
     readonly property alias sheet: sheet
     UTMEMockSetupScreenState { id: setupState }
     Component.onCompleted: setupState.load()
+    // Each time the page is shown: a run may have been left, resumed or ended since.
+    StackView.onActivated: setupState.checkSavedRun()
 
     // The layout with its own back button stays hidden until the subjects come.
     IconButton {

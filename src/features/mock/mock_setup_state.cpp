@@ -1,5 +1,8 @@
 #include "mock_setup_state.h"
 
+#include "core/session/mock_run_store.h"
+#include "core/errors/log.h"
+
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
 #include "core/errors/errors.h"
@@ -80,8 +83,23 @@ void MockSetupState::startMock()
         const MockPlan plan = buildPlan();
         Navigator::instance()->push(routes::utmeMockSession, {{QStringLiteral("plan"), plan.toVariant()}});
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Mock setup failed: ") + displayText(e);
+        qCWarning(log::ui).noquote() << QStringLiteral("Mock setup failed: ") + displayText(e);
     }
+}
+
+void MockSetupState::checkSavedRun()
+{
+    const std::optional<MockRun> run = MockRunStore::loadForCurrentUser();
+    const QString title = run ? MockRunStore::titleOf(*run) : QString();
+    if (title == m_savedRunTitle)
+        return;
+    m_savedRunTitle = title;
+    emit changed();
+}
+
+void MockSetupState::resumeMock()
+{
+    Navigator::instance()->push(routes::utmeMockSession, {{QStringLiteral("resume"), true}});
 }
 
 void MockSetupState::select(const QString &subject, int minutes)

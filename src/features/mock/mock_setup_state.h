@@ -23,6 +23,8 @@ class MockSetupState : public QObject
     Q_PROPERTY(int totalMinutes READ totalMinutes NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
+    // The student's unfinished mock run ("UTME • 2/4"), offered to resume; empty when none.
+    Q_PROPERTY(QString savedRunTitle READ savedRunTitle NOTIFY changed)
 
 public:
     struct ChosenPaper
@@ -48,6 +50,10 @@ public:
     Q_INVOKABLE void choosePaper(const QString &subject, qint64 paperId, qint64 year);
     // Opens the session with the plan; a plan that cannot be built is logged only.
     Q_INVOKABLE void startMock();
+    QString savedRunTitle() const { return m_savedRunTitle; }
+    // Reads again whether a run waits; the page calls it each time it is shown.
+    Q_INVOKABLE void checkSavedRun();
+    Q_INVOKABLE void resumeMock();
 
     std::optional<int> minutesOf(const QString &subject) const;
     std::optional<ChosenPaper> paperOf(const QString &subject) const;
@@ -73,6 +79,7 @@ protected:
     QStringList m_selected;
     QHash<QString, int> m_minutes;
     QHash<QString, ChosenPaper> m_papers;
+    QString m_savedRunTitle;
 };
 
 } // namespace zorvane

@@ -41,6 +41,7 @@ Page {
             paper: revisionState.revisionPaper
             mockMode: false
             sitting: "revision"
+            run: "topic:" + page.topic
             focus: true
         }
         onLoaded: item.forceActiveFocus()

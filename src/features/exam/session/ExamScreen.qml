@@ -15,6 +15,10 @@ Page {
     property bool embedded: false
     // "practice", "mock" or "revision"
     property string sitting: "practice"
+    // Which run of its kind: a mock run's id, a revision's topic.
+    property string run: ""
+    // Set by a holder whose clock bounds this one (a mock run); 0: the minutes.
+    property int secondsAllowed: 0
     readonly property alias examState: examState
     signal quitRequested(string examBody)
 
@@ -28,6 +32,8 @@ Page {
         minutes: page.minutes
         embedded: page.embedded
         sitting: page.sitting
+        run: page.run
+        secondsAllowed: page.secondsAllowed
         shownOptionKeys: card.optionKeys
         onQuitRequested: (examBody) => page.quitRequested(examBody)
         onDialogChanged: {
@@ -263,8 +269,11 @@ Page {
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(110, implicitHeight)
                             wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
                             placeholderText: "Type your answer to " + modelData
-                            text: examState.theoryAnswer(modelData)
+                            // Bound to the answer sheet: a restore or a jump shows what is
+                            // saved, and setting the same text again leaves the cursor alone.
+                            text: examState.theoryTexts[modelData] ?? ""
                             Accessible.name: "Answer " + modelData
                             onTextChanged: if (activeFocus) examState.setTheoryAnswer(modelData, text)
                         }

@@ -1,4 +1,5 @@
 #include "exam_screen_state.h"
+#include "core/errors/log.h"
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/routes.h"
@@ -6,6 +7,7 @@
 #include "core/json/json_variant.h"
 #include "core/models/view_values.h"
 #include "core/services/api_service.h"
+#include "core/services/attempt_history_store.h"
 #include "core/services/exam_state_store.h"
 #include "core/services/preferences.h"
 #include "core/session/submission_outbox.h"
@@ -72,6 +74,7 @@ void ExamScreenState::setPaper(const PaperRef &paper)
     if (m_paper == paper)
         return;
     m_paper = paper;
+    m_fingerprint = m_paper.valid() ? ExamStateStore::fingerprintOf(m_paper.paper()->questions) : QString();
     m_remainingSeconds = allowanceSeconds();
     m_currentIndex = 0;
     emit paperChanged();
@@ -115,6 +118,25 @@ void ExamScreenState::setSitting(const QString &kind)
     emit paperChanged();
 }
 
+void ExamScreenState::setRun(const QString &run)
+{
+    if (m_run == run || m_started)
+        return;
+    m_run = run;
+    emit paperChanged();
+}
+
+void ExamScreenState::setSecondsAllowed(int seconds)
+{
+    const qint64 value = qMax(0, seconds);
+    if (m_secondsAllowed == value || m_started)
+        return;
+    m_secondsAllowed = value;
+    m_remainingSeconds = allowanceSeconds();
+    emit clockChanged();
+    emit paperChanged();
+}
+
 void ExamScreenState::setShownOptionKeys(const QStringList &keys)
 {
     if (m_shownOptionKeys == keys)
@@ -133,7 +155,13 @@ ExamScope ExamScreenState::scope()
         const std::optional<qint64> user = AppSession::userId();
         m_scopeUser = user ? QString::number(*user) : QStringLiteral("guest");
     }
-    return ExamScope{*m_scopeUser, m_sitting, m_paper.valid() ? m_paper.id() : 0};
+    // Outside practice the questions as presented are part of the identity too:
+    // a revision of one topic from a mock's renumbered copy is not the same
+    // sitting as the revision of that topic from the paper itself.
+    const QString run = m_sitting == SittingKind::Practice && m_run.isEmpty()
+                            ? QString()
+                            : m_run + QLatin1Char('\n') + m_fingerprint;
+    return ExamScope{*m_scopeUser, m_sitting, m_paper.valid() ? m_paper.id() : 0, run};
 }
 
 void ExamScreenState::setSaveError(const QString &error)
@@ -141,7 +169,7 @@ void ExamScreenState::setSaveError(const QString &error)
     if (m_saveError == error)
         return;
     if (!error.isEmpty())
-        fprintf(stderr, "Exam not saved: %s\n", qPrintable(error));
+        qCWarning(log::exam, "Exam not saved: %s", qPrintable(error));
     m_saveError = error;
     emit saveErrorChanged();
 }
@@ -156,6 +184,8 @@ void ExamScreenState::setEmbedded(bool on)
 
 qint64 ExamScreenState::allowanceSeconds() const
 {
+    if (m_secondsAllowed > 0)
+        return m_secondsAllowed;
     if (m_minutes)
         return qint64(*m_minutes) * 60;
     return m_paper.valid() ? m_paper.paper()->durationMinutes * 60 : 0;
@@ -205,6 +235,14 @@ QString ExamScreenState::selectedLetter() const
         return {};
     const QString *letter = m_sheet.objective.find(*number);
     return letter ? *letter : QString();
+}
+
+QVariantMap ExamScreenState::theoryTexts() const
+{
+    QVariantMap texts;
+    for (const auto &[key, text] : m_sheet.theory)
+        texts.insert(key, text);
+    return texts;
 }
 
 QStringList ExamScreenState::chooseableKeys() const
@@ -378,7 +416,7 @@ void ExamScreenState::persist()
         return;
     try {
         ExamStateStore::save(scope(), SavedExam{m_currentIndex, m_remainingSeconds, m_sheet.objective, m_attemptId,
-                                                m_sheet.theory, m_sheet.flagged, m_sheet.secondsSpent});
+                                                m_sheet.theory, m_sheet.flagged, m_sheet.secondsSpent, m_fingerprint});
         setSaveError(QString());
     } catch (const std::exception &e) {
         // The exam goes on in memory; the next answer or the next five seconds try again.
@@ -390,7 +428,7 @@ bool ExamScreenState::restoreSaved()
 {
     std::optional<SavedExam> saved;
     try {
-        saved = ExamStateStore::restore(scope());
+        saved = ExamStateStore::restore(scope(), m_fingerprint);
     } catch (const std::exception &e) {
         m_restoreBlocked = true;
         setSaveError(displayText(e));
@@ -489,7 +527,7 @@ QCoro::Task<void> ExamScreenState::ensureAttemptStarted()
         if (!m_submitting)
             persist();
     } catch (const std::exception &) {
-        fprintf(stderr, "Failed to start attempt\n");
+        qCWarning(log::exam, "Failed to start attempt");
     }
 }
 
@@ -679,6 +717,14 @@ QCoro::Task<void> ExamScreenState::submitExam()
     co_await commitSubmission();
 }
 
+void ExamScreenState::submitAsItStands()
+{
+    if (isTheoryPaper())
+        finishTheory();
+    else
+        commitSubmission();
+}
+
 void ExamScreenState::submitAnyway()
 {
     finalizeSubmission();
@@ -717,12 +763,17 @@ QCoro::Task<void> ExamScreenState::commitSubmission()
     submission.userId = AppSession::userId();
     submission.tokenDigest = m_tokenDigest;
     submission.subject = m_paper.paper()->subject;
+    if (m_sittingId.isEmpty())
+        m_sittingId = AttemptHistoryStore::newSittingId();
+    submission.sittingId = m_sittingId;
     QString entryId;
     try {
         const ExamScope where = scope();
         Preferences::transaction([&] {
             entryId = SubmissionOutbox::add(submission);
             ExamStateStore::clear(where);
+            if (m_commitHook)
+                m_commitHook(m_sheet.objective, m_attemptId);
         });
     } catch (const std::exception &e) {
         // The store refused both: the saved exam stays as last saved and the
@@ -740,7 +791,7 @@ QCoro::Task<void> ExamScreenState::commitSubmission()
         if (d.attemptId)
             attempt = d.attemptId;
         if (d.outcome != SubmissionOutbox::Outcome::Delivered)
-            fprintf(stderr, "Backend submitAttempt failed\n");
+            qCWarning(log::exam, "Backend submitAttempt failed");
     } else {
         try {
             if (!attempt)
@@ -750,7 +801,7 @@ QCoro::Task<void> ExamScreenState::commitSubmission()
             if (guard)
                 ExamStateStore::clear(scope());
         } catch (const std::exception &) {
-            fprintf(stderr, "Backend submitAttempt failed\n");
+            qCWarning(log::exam, "Backend submitAttempt failed");
         }
         if (!guard)
             co_return;
@@ -775,6 +826,7 @@ QCoro::Task<void> ExamScreenState::handOff()
                                    {{QStringLiteral("paper"), QVariant::fromValue(m_paper)},
                                     {QStringLiteral("answers"), view::answersTo(m_sheet.objective)},
                                     {QStringLiteral("attemptId"), attempt},
+                                    {QStringLiteral("sittingId"), m_sittingId},
                                     {QStringLiteral("questionSeconds"), view::secondsTo(m_sheet.secondsSpent)}});
 }
 

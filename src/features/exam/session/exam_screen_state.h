@@ -30,6 +30,12 @@ class ExamScreenState : public QObject
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY paperChanged)
     // "practice", "mock" or "revision": each keeps its own saved exam.
     Q_PROPERTY(QString sitting READ sitting WRITE setSitting NOTIFY paperChanged)
+    // Which one of its kind: a mock run's id, a revision's topic. Two runs
+    // of one paper never share a saved exam.
+    Q_PROPERTY(QString run READ run WRITE setRun NOTIFY paperChanged)
+    // The whole allowance in seconds, when the holder sets it (a mock's
+    // subject never outlasts what is left of the run); 0: from the minutes.
+    Q_PROPERTY(int secondsAllowed READ secondsAllowed WRITE setSecondsAllowed NOTIFY paperChanged)
     // The option letters the card draws for the question on screen; only these keys choose.
     Q_PROPERTY(QStringList shownOptionKeys READ shownOptionKeys WRITE setShownOptionKeys NOTIFY shownOptionKeysChanged)
     Q_PROPERTY(bool hasQuestions READ hasQuestions NOTIFY paperChanged)
@@ -38,6 +44,9 @@ class ExamScreenState : public QObject
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentChanged)
     Q_PROPERTY(QVariantMap currentQuestion READ currentQuestion NOTIFY currentChanged)
     Q_PROPERTY(QString selectedLetter READ selectedLetter NOTIFY answersChanged)
+    // Each theory answer's text by its key, for the fields: bound, so a restore
+    // or a resume shows what is saved.
+    Q_PROPERTY(QVariantMap theoryTexts READ theoryTexts NOTIFY answersChanged)
     Q_PROPERTY(QStringList currentTheoryKeys READ currentTheoryKeys NOTIFY currentChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY currentChanged)
     Q_PROPERTY(bool isLastQuestion READ isLastQuestion NOTIFY currentChanged)
@@ -87,6 +96,16 @@ public:
     QString sitting() const { return ExamStateStore::kindName(m_sitting); }
     void setSitting(const QString &kind);
     SittingKind sittingKind() const { return m_sitting; }
+    QString run() const { return m_run; }
+    void setRun(const QString &run);
+    int secondsAllowed() const { return int(m_secondsAllowed); }
+    void setSecondsAllowed(int seconds);
+    // Of the questions as presented, for the saved exam.
+    QString fingerprint() const { return m_fingerprint; }
+    // The id this sitting's history entry carries; a holder that writes the
+    // entry itself (a mock run) gives its own, otherwise one is made at the end.
+    QString sittingId() const { return m_sittingId; }
+    void setSittingId(const QString &id) { m_sittingId = id; }
     QStringList shownOptionKeys() const { return m_shownOptionKeys; }
     void setShownOptionKeys(const QStringList &keys);
     QString saveError() const { return m_saveError; }
@@ -100,6 +119,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     QVariantMap currentQuestion() const;
     QString selectedLetter() const;
+    QVariantMap theoryTexts() const;
     QStringList currentTheoryKeys() const;
     bool canGoBack() const { return m_currentIndex > 0; }
     bool isLastQuestion() const { return m_currentIndex >= questionCount() - 1; }
@@ -115,6 +135,9 @@ public:
     void setCalculatorOpen(bool open);
     qint64 timeSpentSeconds() const;
     bool running() const { return m_timer.isActive(); }
+    // The countdown is counting (or has reached 0:00 with the questions still
+    // on screen): what a mock's cumulative clock runs beside.
+    bool clockLive() const { return m_clock.isValid() && !m_submitting; }
     QVariantList palette() const;
     int answeredCount() const;
     bool currentFlagged() const;
@@ -146,6 +169,15 @@ public:
     // The embedding mock session takes the finished exam instead of a result screen.
     using Completion = std::function<QCoro::Task<void>(AnswerMap answers, std::optional<qint64> attemptId)>;
     void setOnCompleted(Completion onCompleted) { m_onCompleted = std::move(onCompleted); }
+    // Runs inside the store transaction that keeps the finished sitting for the
+    // service and removes its saved exam, so what the holder records of the end
+    // (a mock's result and history entry) is kept with it or not at all. It may
+    // throw to undo all of it.
+    using CommitHook = std::function<void(const AnswerMap &answers, std::optional<qint64> attemptId)>;
+    void setCommitHook(CommitHook hook) { m_commitHook = std::move(hook); }
+    // Submits the answers as they stand, unanswered questions and all, with no
+    // dialog: time up on a mock's cumulative clock, or the student ending the run.
+    Q_INVOKABLE void submitAsItStands();
 
     // Restore, start the attempt, then run the countdown. The view calls it once.
     Q_INVOKABLE void start();
@@ -224,6 +256,11 @@ private:
     const Json *question(int index) const;
 
     PaperRef m_paper;
+    QString m_fingerprint;
+    QString m_sittingId;
+    QString m_run;
+    qint64 m_secondsAllowed = 0;
+    CommitHook m_commitHook;
     bool m_mockMode = false;
     std::optional<int> m_minutes;
     bool m_embedded = false;
