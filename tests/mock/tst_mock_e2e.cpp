@@ -16,6 +16,7 @@
 #include "support/await.h"
 #include "support/demo_service.h"
 #include "support/qml_find.h"
+#include "support/qml_press.h"
 #include "support/test_env.h"
 
 #include <QProcess>
@@ -33,6 +34,7 @@ using namespace zorvane;
 using zorvane::test::stateOf;
 using zorvane::test::await;
 using zorvane::test::findItem;
+using zorvane::test::findVisible;
 
 // Mock examinations in the real interface against the stand-in service:
 // setup, the paper sheet, every subject submitted on the embedded exam
@@ -217,7 +219,9 @@ private slots:
         QCOMPARE(json::readText(history[0], "exam_body").rfind("POST_UTME", 0), std::size_t(0));
     }
 
-    // A paper the service does not have: the "Error" dialog, then "Could not load paper", the clock running.
+    // A paper the service does not have: the "Error" dialog, then "Could not
+    // load paper"; with no questions on screen no time is spent, and the back
+    // arrow ends the run with nothing to report.
     void paperThatCannotLoad()
     {
         MockPlan plan;
@@ -231,7 +235,11 @@ private slots:
         QVERIFY(findItem(sessionPage, "mockLoadFailed")->isVisible());
         shoot("session-load-error", false);
         session->closeError();
-        QTRY_VERIFY(session->globalRemaining() < 600);
+        QCOMPARE(session->globalRemaining(), 600);
+        QTRY_VERIFY(!findVisible(m_window->contentItem(), "mockErrorOk"));
+        ZORVANE_CLICK(m_window, findVisible(sessionPage, "mockBack"));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("utmeMockSummary"));
+        QVERIFY(Navigator::instance()->entries().back().args.value("results").toList().isEmpty());
     }
 
 private:
