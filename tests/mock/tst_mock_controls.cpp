@@ -444,6 +444,56 @@ private slots:
         }
     }
 
+    // A run left on screen when the window closes is offered again, on Home
+    // and on the mock setup, and RESUME goes on at its subject with the
+    // answers it had.
+    void savedRunIsOfferedAndResumes_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Home") << "Home";
+        QTest::newRow("mock setup") << "setup";
+    }
+    void savedRunIsOfferedAndResumes()
+    {
+        QFETCH(QString, where);
+        UTMEMockSessionScreenState *session = openSitting({"Government", "Commerce"}, 3);
+        QVERIFY(session);
+        ExamScreenState *exam = currentExam();
+        ZORVANE_CLICK(m_window, findVisible(m_sitting, "nextButton"));
+        QTRY_COMPARE(exam->currentIndex(), 1);
+        ZORVANE_CLICK(m_window, findVisible(m_sitting, "option_B"));
+        QTRY_COMPARE(exam->answeredCount(), 1);
+        const QString runId = session->runId();
+        const QString title = session->titleLine();
+
+        // Closed as the app is closed: no warning, no submission.
+        test::closeAppWindow(m_engine, true);
+        m_window = test::openAppWindow(m_engine);
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        Navigator::instance()->pushAndRemoveAll("shell");
+        QQuickItem *resume = nullptr;
+        if (where == "Home") {
+            resume = test::waitForScreen(m_window, QStringLiteral("resumeMockRunButton"));
+            QVERIFY(resume);
+            QCOMPARE(findVisible(m_window->contentItem(), "mockRunTitle")->property("text").toString(), title);
+        } else {
+            QVERIFY(openSetup(QString()));
+            resume = test::waitForScreen(m_window, QStringLiteral("resumeMockButton"));
+            QVERIFY(resume);
+        }
+        ZORVANE_CLICK(m_window, resume);
+        m_sitting = waitFor("utmeMockSessionScreen");
+        QVERIFY(m_sitting);
+        session = stateOf<UTMEMockSessionScreenState>(m_sitting, "sessionState");
+        QVERIFY(session);
+        QTRY_VERIFY_WITH_TIMEOUT((exam = currentExam()) && exam->running(), 15000);
+        QCOMPARE(session->runId(), runId);
+        QCOMPARE(exam->currentIndex(), 1);
+        QCOMPARE(exam->selectedLetter(), QStringLiteral("B"));
+        QCOMPARE(exam->answeredCount(), 1);
+    }
+
     // Submitting: FINISH and the S key open the summary and Go back stays;
     // its Submit hands over to the next subject; the last subject's Submit
     // opens the report, whose cards open each result and whose DONE goes home.
