@@ -28,10 +28,12 @@ else "topic", else "General") and reports:
   (i) parts of theory questions (number.label[.child], or the number alone) without a model answer carrying
       "marks" and a "marking_scheme" whose points' marks add up to them, each point with phrases to look for,
   (j) UTME objective papers whose time is off the UTME rate: the real sitting gives 180 questions two hours,
-      so a paper of n questions gets round(2n/3) minutes (60 questions 40, 40 questions 27).
+      so a paper of n questions gets round(2n/3) minutes (60 questions 40, 40 questions 27),
+  (k) papers whose question records, read in order across their sections, are not numbered 1, 2, ... n
+      (the order a student meets them; reorder such records, never renumber them),
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a), (b), (f), (g), (h), (i) or (j) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b), (f), (g), (h), (i), (j) or (k) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
@@ -144,6 +146,7 @@ def read_papers(content, problems):
             "letters": [(q.get("number"), option_letters(q)) for q in objective],
             "features": [(q.get("number"), question_features(q)) for q in objective],
             "theory_keys": [k for q in questions for k in theory_keys(q)],
+            "numbers": [q.get("number") for q in questions],
             "model_answers": [m for m in (data.get("model_answers") or []) if isinstance(m, dict)],
         })
     return papers
@@ -281,6 +284,16 @@ def misshapen_options(paper):
     return findings
 
 
+def out_of_order(paper):
+    """Where a paper's records, read in order across its sections, stop running 1, 2, 3 ...: a student sits
+    them in that order, so numbers that interleave between sections send them from Q6 to Q12 and back to Q4.
+    The fix is to move the records, never to renumber them (stored attempts and images name the numbers)."""
+    for position, number in enumerate(paper["numbers"], start=1):
+        if number != position:
+            return f"record {position} is numbered {number} (order read: {', '.join(map(str, paper['numbers']))})"
+    return None
+
+
 def exam_group(body):
     """University Post-UTME bodies are grouped as the service matches them (case-insensitive)."""
     return body.upper() if body.upper().startswith("POST_UTME_") else body
@@ -339,6 +352,9 @@ def report(content, markdown):
                 if p["body"].upper() == "UTME" and p["type"].lower() in ("objective", "mcq")
                 and p["minutes"] != (want := round(len(p["topics"]) * UTME_MINUTES_PER_QUESTION))}
 
+    # (k) records not numbered 1..n in reading order
+    disordered = {p["file"]: f for p in papers if (f := out_of_order(p))}
+
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
     else:
@@ -388,10 +404,15 @@ def report(content, markdown):
         for file in sorted(mistimed):
             have, want = mistimed[file]
             print(f"  {file}: {have} minutes, {want} at the UTME rate")
+        print("(k) papers whose records, read in order across sections, are not numbered 1..n:"
+              + ("" if disordered else " none"))
+        for file in sorted(disordered):
+            print(f"  {file}: {disordered[file]}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or mistimed or problems)
+    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or mistimed or disordered
+                  or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))
