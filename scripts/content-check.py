@@ -28,10 +28,16 @@ else "topic", else "General") and reports:
   (i) parts of theory questions (number.label[.child], or the number alone) without a model answer carrying
       "marks" and a "marking_scheme" whose points' marks add up to them, each point with phrases to look for,
   (j) UTME objective papers whose time is off the UTME rate: the real sitting gives 180 questions two hours,
-      so a paper of n questions gets round(2n/3) minutes (60 questions 40, 40 questions 27).
+      so a paper of n questions gets round(2n/3) minutes (60 questions 40, 40 questions 27),
+  (k) papers whose question records, read in order across their sections, are not numbered 1, 2, ... n
+      (the order a student meets them; reorder such records, never renumber them),
+  (l) per subject and overall, on items whose options are phrases (see PHRASE_MIN_WORDS), how often
+      "choose the longest option" and "choose the shortest option" find the key, against chance,
+  (m) how often the only option qualified by a hedge ("usually", "mainly", "in most cases") is the key;
+      (l) and (m) fail when a strategy beats chance by far (see CUE_OVERALL_FLOOR and CUE_SUBJECT_FLOOR),
 Topics are compared as the service compares them: case-insensitively, ignoring surrounding spaces.
 
-It exits with status 1 when (a), (b), (f), (g), (h), (i) or (j) finds anything, or when a file cannot be read as JSON;
+It exits with status 1 when (a), (b), (f), (g), (h), (i), (j), (k), (l) or (m) finds anything, or when a file cannot be read as JSON;
 (d) and (e) only warn. --markdown prints the catalogue summary as a Markdown table
 (for server/README.md) instead of the plain report.
 Standard library only; no network access.
@@ -53,6 +59,33 @@ UTME_MINUTES_PER_QUESTION = 120 / 180
 NEAR_COPY = 0.60               # Jaccard similarity from which two questions count as one item repeated
 NEAR_COPY_PART = 0.50          # ... or from which both their option words and their content words overlap
 NEAR_COPY_MIN_WORDS = 5        # content words each text needs before the second test applies
+# The option-length cue. An option is a "phrase" when, with its TeX stripped, it holds at least
+# PHRASE_MIN_WORDS words of two or more letters: it then reads as language, and its length is the
+# writer's choice (how much to qualify, how much to explain). The length of a number, a formula or a
+# single term follows from the subject matter instead, so such options are left out. An item is judged
+# when every option is a phrase and the longest has at least PHRASE_MIN_CHARS characters: below that
+# there is hardly room to qualify one option more than another.
+PHRASE_MIN_WORDS = 2
+PHRASE_MIN_CHARS = 25
+# A strategy ("choose the longest", "choose the shortest", "choose the only hedged option") scores one
+# point per item it gets right, ties sharing the point. Under a random placement of keys its score
+# is chance (1 / options, averaged) give or take sd = sqrt(sum p(1 - p)) / n. The check fails when a
+# score stands above chance by more than the larger of a floor and z standard deviations:
+#  - over the whole catalogue (about 250 items, sd about 2.7 points) the score must stay near chance:
+#    7.5 points or 3 sd, which a random placement exceeds about once in a thousand catalogues, while
+#    a catalogue that favours the long key in one item in ten more than chance does not pass;
+#  - per subject, small samples are noisy (one item moves a 10-item subject by 10 points), so the
+#    margin is 15 points or 2.5 sd (about 1 false alarm in 160 subjects), and subjects with fewer than
+#    CUE_MIN_ITEMS judged items are reported but not judged alone (they still count overall).
+CUE_OVERALL_FLOOR, CUE_OVERALL_Z = 0.075, 3.0
+CUE_SUBJECT_FLOOR, CUE_SUBJECT_Z = 0.15, 2.5
+CUE_MIN_ITEMS = 8
+# Words that qualify a claim. A key that alone among the options is qualified ("usually", "mainly",
+# "in most cases") is the "most qualified option" cue: careful writers hedge the true statement and
+# leave the false ones absolute. Judged like the length strategies, over items where exactly one
+# option hedges.
+HEDGE = re.compile(r"\b(usually|mainly|mostly|generally|often|sometimes|largely|chiefly|normally|typically"
+                   r"|in most cases|as a rule|tends? to|partly|may|might|likely)\b", re.IGNORECASE)
 # words too common or too close to layout to tell two questions apart
 NEAR_COPY_IGNORED = {"mathrm", "left", "right", "displaystyle", "text", "quad", "ce", "mathbf", "vec",
                      "the", "a", "an", "of", "is", "in", "to", "and", "by", "be", "what", "which", "following"}
@@ -144,6 +177,9 @@ def read_papers(content, problems):
             "letters": [(q.get("number"), option_letters(q)) for q in objective],
             "features": [(q.get("number"), question_features(q)) for q in objective],
             "theory_keys": [k for q in questions for k in theory_keys(q)],
+            "numbers": [q.get("number") for q in questions],
+            "choices": [(q.get("number"), dict(zip(option_letters(q), option_texts(q))), str(q.get("answer")).strip())
+                        for q in objective],
             "model_answers": [m for m in (data.get("model_answers") or []) if isinstance(m, dict)],
         })
     return papers
@@ -281,6 +317,90 @@ def misshapen_options(paper):
     return findings
 
 
+def out_of_order(paper):
+    """Where a paper's records, read in order across its sections, stop running 1, 2, 3 ...: a student sits
+    them in that order, so numbers that interleave between sections send them from Q6 to Q12 and back to Q4.
+    The fix is to move the records, never to renumber them (stored attempts and images name the numbers)."""
+    for position, number in enumerate(paper["numbers"], start=1):
+        if number != position:
+            return f"record {position} is numbered {number} (order read: {', '.join(map(str, paper['numbers']))})"
+    return None
+
+
+def visible_text(text):
+    """An option as the student reads it: TeX delimiters, commands and braces gone, spaces collapsed."""
+    t = re.sub(r"\\[()\[\]]|\$", "", text)
+    t = re.sub(r"\\[a-zA-Z]+", " ", t)
+    t = re.sub(r"[{}]", "", t)
+    return re.sub(r"\s+", " ", t).strip()
+
+
+def is_phrase_item(options):
+    texts = [visible_text(v) for v in options.values()]
+    return (len(texts) >= 2 and max(len(t) for t in texts) >= PHRASE_MIN_CHARS
+            and all(len(re.findall(r"[A-Za-z]{2,}", t)) >= PHRASE_MIN_WORDS for t in texts))
+
+
+class Strategy:
+    """The running score of one answering strategy: points won (ties share), chance and its variance."""
+    def __init__(self):
+        self.n, self.points, self.chance, self.variance = 0, 0.0, 0.0, 0.0
+
+    def add(self, picked, key, options):
+        p = 1 / options
+        self.n += 1
+        self.points += (key in picked) / len(picked)
+        self.chance += p
+        self.variance += p * (1 - p)
+
+    def share(self):
+        return self.points / self.n if self.n else 0.0
+
+    def too_high(self, floor, z):
+        """True when the score stands above chance by more than the floor and z standard deviations."""
+        if not self.n:
+            return False
+        excess = (self.points - self.chance) / self.n
+        return excess > max(floor, z * self.variance ** 0.5 / self.n)
+
+    def text(self):
+        return f"{100 * self.share():5.1f} %"
+
+
+def answer_cues(papers):
+    """{subject or None for the catalogue: {"longest", "shortest", "hedged": Strategy}} and the hedged keys."""
+    cues = defaultdict(lambda: {"longest": Strategy(), "shortest": Strategy(), "hedged": Strategy()})
+    hedged_keys = []
+    for p in papers:
+        for number, options, key in p["choices"]:
+            if key not in options:
+                continue
+            for scope in (p["subject"], None):
+                if is_phrase_item(options):
+                    lengths = {k: len(visible_text(v)) for k, v in options.items()}
+                    longest, shortest = max(lengths.values()), min(lengths.values())
+                    cues[scope]["longest"].add([k for k, n in lengths.items() if n == longest], key, len(options))
+                    cues[scope]["shortest"].add([k for k, n in lengths.items() if n == shortest], key, len(options))
+                hedged = [k for k, v in options.items() if HEDGE.search(visible_text(v))]
+                if len(hedged) == 1:
+                    cues[scope]["hedged"].add(hedged, key, len(options))
+                    if scope is None and hedged[0] == key:
+                        hedged_keys.append(f"{p['file']} q{number}")
+    return cues, hedged_keys
+
+
+def cue_faults(cues):
+    """The strategies that beat chance by too much, overall or in a subject with enough items."""
+    faults = []
+    for scope, strategies in cues.items():
+        floor, z = (CUE_OVERALL_FLOOR, CUE_OVERALL_Z) if scope is None else (CUE_SUBJECT_FLOOR, CUE_SUBJECT_Z)
+        for name, strategy in strategies.items():
+            if (scope is None or strategy.n >= CUE_MIN_ITEMS) and strategy.too_high(floor, z):
+                faults.append(f"{scope or 'all subjects'}: choosing the {name} option scores {strategy.text().strip()} "
+                              f"over {strategy.n} items, chance {100 * strategy.chance / strategy.n:.1f} %")
+    return sorted(faults)
+
+
 def exam_group(body):
     """University Post-UTME bodies are grouped as the service matches them (case-insensitive)."""
     return body.upper() if body.upper().startswith("POST_UTME_") else body
@@ -339,6 +459,12 @@ def report(content, markdown):
                 if p["body"].upper() == "UTME" and p["type"].lower() in ("objective", "mcq")
                 and p["minutes"] != (want := round(len(p["topics"]) * UTME_MINUTES_PER_QUESTION))}
 
+    # (k) records not numbered 1..n in reading order
+    disordered = {p["file"]: f for p in papers if (f := out_of_order(p))}
+    # (l), (m) answer cues: the longest, the shortest and the only hedged option
+    cues, hedged_keys = answer_cues(papers)
+    cued = cue_faults(cues)
+
     if markdown:
         print_markdown(papers, groups, university_names(content, problems))
     else:
@@ -388,10 +514,32 @@ def report(content, markdown):
         for file in sorted(mistimed):
             have, want = mistimed[file]
             print(f"  {file}: {have} minutes, {want} at the UTME rate")
+        print("(k) papers whose records, read in order across sections, are not numbered 1..n:"
+              + ("" if disordered else " none"))
+        for file in sorted(disordered):
+            print(f"  {file}: {disordered[file]}")
+        print(f"(l) choosing the longest or the shortest option, on items whose options are phrases "
+              f"(ties share the point; subjects of fewer than {CUE_MIN_ITEMS} items are not judged alone):")
+        print(f"  {'':24} {'items':>5} {'chance':>8} {'longest':>8} {'shortest':>8}")
+        for scope in sorted(cues, key=lambda s: (s is None, s or "")):
+            longest, shortest = cues[scope]["longest"], cues[scope]["shortest"]
+            if longest.n:
+                print(f"  {scope or 'all subjects':24} {longest.n:5} {100 * longest.chance / longest.n:6.1f} %"
+                      f" {longest.text():>8} {shortest.text():>8}")
+        hedged = cues[None]["hedged"]
+        print(f"(m) the only hedged option (usually, mainly, in most cases ...) is the key in {round(hedged.points)} of "
+              f"{hedged.n} items with one hedged option ({hedged.text().strip()}, chance "
+              f"{100 * hedged.chance / max(hedged.n, 1):.1f} %)" + (":" if hedged_keys else ""))
+        for where in hedged_keys:
+            print(f"  {where}")
+        print("(l, m) answer cues far above chance:" + ("" if cued else " none"))
+        for line in cued:
+            print(f"  {line}")
 
     for line in problems:
         print("error: " + line, file=sys.stderr)
-    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or mistimed or problems)
+    failed = bool(missing or repeated or lopsided or misshapen or copies or unmarked or mistimed or disordered
+                  or cued or problems)
     if not markdown:
         warned = thin or uncovered
         print("\nresult: " + ("FAIL" if failed else "ok") + (" (with warnings)" if warned and not failed else ""))

@@ -239,6 +239,12 @@ void loadQuestion(const Checker &c, json &q, const std::string &path, Paper &pap
     out.number = c.integer(c.member(q, "number", path + "."), path + ".number", 1);
     if (!numbers.insert(out.number).second)
         c.fail(path + ".number", "repeats question number " + std::to_string(out.number));
+    // A student meets the records in this order, across sections: the numbers
+    // must read 1, 2, 3 ... so Q6 is never followed by Q12 and then Q4.
+    const int expected = static_cast<int>(paper.questions.size()) + 1;
+    if (out.number != expected)
+        c.fail(path + ".number", "is " + std::to_string(out.number) + " where the paper, read in order across its sections, "
+                                 "reaches question " + std::to_string(expected) + " (reorder the records; do not renumber)");
     c.text(c.member(q, "question", path + "."), path + ".question");
     if (q.contains("shared_stimulus")) c.text(q["shared_stimulus"], path + ".shared_stimulus");
 

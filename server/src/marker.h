@@ -35,12 +35,15 @@ struct MarkResult {
     std::vector<PointResult> points;
 };
 
-// The words a text is compared by: TeX commands dropped; lower-case; letters split from digits
-// ("0.1mol" is "0.1 mol"); a minus sign before a number that follows no term is
-// its sign ("x = -1"); anything else but letters, digits and a decimal point
-// between digits separates words; thousands written "96,500" or "96 500" read as
-// 96500; simple plurals and a final "e" folded, so "electrons" matches
-// "electron" and "uses" matches "use".
+// The words a text is compared by, after NFKC normalisation with case folding:
+// TeX markup dropped (but \times, \div, \frac and Greek letters read); letters
+// split from digits ("0.1mol" is "0.1 mol"); each Greek letter a word ("5 μF");
+// + − × ÷ = ^ ± words of their own, every dash read as minus; a sign with no term
+// before it belongs to the number or letter after it ("x = −1", "−b/a"), a minus
+// after a term is subtraction; superscripts are exponents ("10⁸" is 10 ^ 8), but an
+// exponent on a letter is a plain index ("m²" is "m2"); thousands written "96,500"
+// or "96 500" read as 96500; simple plurals and a final "e" folded, so "electrons"
+// matches "electron" and "uses" matches "use".
 std::vector<std::string> markingWords(const std::string &text);
 
 // Awards each point whose evidence the answer shows, caps the total at the

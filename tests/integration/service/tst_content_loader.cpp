@@ -112,6 +112,17 @@ private slots:
         QTest::newRow("repeated question number") << Mutation([](const QString &d) {
             editFile(d, "papers/utme-physics-2020.json", [](json &v) { v["document"]["sections"][0]["questions"][2]["number"] = 1; });
         }) << physics << "document.sections[0].questions[2].number";
+        // A student meets the records in reading order, so they must run 1..n across sections.
+        QTest::newRow("records interleave across sections") << Mutation([](const QString &d) {
+            editFile(d, "papers/utme-english-2022.json", [](json &v) {
+                json &sections = v["document"]["sections"];
+                sections[1]["questions"].push_back(sections[0]["questions"][3]);
+                sections[0]["questions"].erase(3);
+            });
+        }) << "papers/utme-english-2022.json" << "document.sections[1].questions[0].number";
+        QTest::newRow("a number skipped") << Mutation([](const QString &d) {
+            editFile(d, "papers/utme-physics-2020.json", [](json &v) { v["document"]["sections"][0]["questions"][10]["number"] = 12; });
+        }) << physics << "document.sections[0].questions[10].number";
         QTest::newRow("unpaired dollar") << Mutation([](const QString &d) {
             editFile(d, "papers/utme-mathematics-2021.json", [](json &v) { v["document"]["content"]["sections"][0]["questions"][0]["question"] = "Simplify $2^5"; });
         }) << "papers/utme-mathematics-2021.json" << "document.content.sections[0].questions[0].question";
