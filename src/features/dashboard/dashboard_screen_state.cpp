@@ -55,7 +55,12 @@ qint64 localDayStart(const QDateTime &moment)
 
 } // namespace
 
-DashboardScreenState::DashboardScreenState(QObject *parent) : QObject(parent) {}
+DashboardScreenState::DashboardScreenState(QObject *parent) : QObject(parent)
+{
+    // A run is kept per student: known once the profile is, which at a start
+    // with a stored sign-in is after the tab is built.
+    connect(AppSession::instance(), &AppSession::meChanged, this, &DashboardScreenState::checkMockRun);
+}
 
 QString DashboardScreenState::greeting() const
 {
