@@ -60,6 +60,21 @@ qint64 heapInUseBytes()
     return qint64(heap.uordblks + heap.hblkhd);
 }
 
+// What is in use once the heap has stopped shrinking: a closed window's
+// requests let go of what they read some time after the window goes.
+qint64 settledHeapBytes()
+{
+    qint64 last = heapInUseBytes();
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(200);
+        const qint64 now = heapInUseBytes();
+        if (qAbs(now - last) < 1024 * 1024)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 } // namespace
 
 class TstHostileWindow : public QObject
@@ -108,7 +123,7 @@ private slots:
         // is measured below is what the hostile answers leave behind.
         QVERIFY(openShell());
         test::closeAppWindow(m_engine, true);
-        const qint64 before = heapInUseBytes();
+        const qint64 before = settledHeapBytes();
 
         QVERIFY(openShell());
 

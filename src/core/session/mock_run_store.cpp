@@ -102,6 +102,12 @@ std::optional<MockRun> MockRunStore::loadForCurrentUser()
     }
 }
 
+QString MockRunStore::titleForCurrentUser()
+{
+    const std::optional<MockRun> run = loadForCurrentUser();
+    return run ? titleOf(*run) : QString();
+}
+
 void MockRunStore::clear(const QString &user)
 {
     Preferences::remove(key(user));

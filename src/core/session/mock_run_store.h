@@ -40,6 +40,8 @@ public:
     // The signed-in student's run ("guest" before the profile is known), or
     // none; a store that cannot be read is logged and reads as none.
     static std::optional<MockRun> loadForCurrentUser();
+    // titleOf the signed-in student's run; empty when there is none.
+    static QString titleForCurrentUser();
     static QString currentUser();
 
     static Json encode(const MockRun &run);

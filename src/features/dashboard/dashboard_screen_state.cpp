@@ -285,8 +285,7 @@ void DashboardScreenState::refresh()
 
 void DashboardScreenState::checkMockRun()
 {
-    const std::optional<MockRun> run = MockRunStore::loadForCurrentUser();
-    const QString title = run ? MockRunStore::titleOf(*run) : QString();
+    const QString title = MockRunStore::titleForCurrentUser();
     if (title == m_mockRunTitle)
         return;
     m_mockRunTitle = title;

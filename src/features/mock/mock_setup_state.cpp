@@ -89,8 +89,7 @@ void MockSetupState::startMock()
 
 void MockSetupState::checkSavedRun()
 {
-    const std::optional<MockRun> run = MockRunStore::loadForCurrentUser();
-    const QString title = run ? MockRunStore::titleOf(*run) : QString();
+    const QString title = MockRunStore::titleForCurrentUser();
     if (title == m_savedRunTitle)
         return;
     m_savedRunTitle = title;
