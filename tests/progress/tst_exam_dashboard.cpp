@@ -137,22 +137,22 @@ private slots:
     {
         QFETCH(QString, subject);
         QFETCH(QString, debug);
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debug));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(debug));
         QVERIFY(!test::await(AnalyticService::fetchSubjectMastery(subject, "UTME")));
     }
 
     void noTokenSendsNothing()
     {
         test::await(TokenStore::clear());
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Connection Error: Exception: No auth token found"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Connection Error: Exception: No auth token found"));
         QVERIFY(!test::await(AnalyticService::fetchSubjectMastery("Physics", "UTME")));
         QVERIFY(m_server->targets().isEmpty());
     }
 
     void loadsEverySubjectSideBySide()
     {
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^API Error 500"));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Connection Error: ")); // Chemistry's text count
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^API Error 500"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Connection Error: ")); // Chemistry's text count
         ExamDashboardScreenState state;
         state.setExamBody("UTME");
         state.setMasteryLimitMs(400);
@@ -210,7 +210,7 @@ private slots:
     void subjectListFailureKeepsCards()
     {
         m_subjectsStatus = 500;
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^General Load Error: "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^General Load Error: "));
         ExamDashboardScreenState state;
         state.setExamBody("UTME");
         state.start();
