@@ -119,8 +119,20 @@ Store::Store(const std::filesystem::path &file) {
         throw StoreError("cannot open database " + file.string() + ": " + msg);
     }
     sqlite3_busy_timeout(db_, 5000);
+    path_ = file;
+    if (struct stat st{}; file != ":memory:" && ::stat(file.c_str(), &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
     try {
         exec(db_, "PRAGMA foreign_keys = ON");
+        // Readers do not wait for a writer, and a copy can be taken while the
+        // service runs; every acknowledged write is on the disk first.
+        if (file != ":memory:") {
+            Stmt wal(db_, "PRAGMA journal_mode = WAL");
+            if (!wal.step() || wal.text(0) != "wal") throw StoreError("cannot switch to write-ahead logging");
+        }
+        exec(db_, "PRAGMA synchronous = FULL");
         migrate();
     } catch (const StoreError &e) {
         sqlite3_close(db_);
@@ -327,6 +339,98 @@ void Store::addTheoryGrade(long long userId, int paperId, const TheoryGrade &g) 
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+std::string Store::health() {
+    if (path_ != ":memory:") {
+        struct stat st{};
+        if (::stat(path_.c_str(), &st) != 0) return "missing";
+        if (st.st_dev != device_ || st.st_ino != inode_) return "replaced";
+    }
+    std::lock_guard lock(mutex_);
+    // A load balancer asks often: wait for another writer a moment only.
+    sqlite3_busy_timeout(db_, 1000);
+    std::string problem;
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        problem = "locked";
+    } else if (rc != SQLITE_OK) {
+        problem = sqlite3_errmsg(db_);
+    } else {
+        if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            problem = sqlite3_errmsg(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    return problem;
+}
+
+int backupDatabase(const std::filesystem::path &from, const std::filesystem::path &to) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(from, ec)) throw StoreError("no database at " + from.string());
+    if (std::filesystem::equivalent(from, to, ec)) throw StoreError("the backup cannot replace the database itself");
+    // Read-only: a backup run by another user (root) creates no file the
+    // service could then not open.
+    sqlite3 *src = nullptr;
+    if (sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string msg = src ? sqlite3_errmsg(src) : "out of memory";
+        sqlite3_close(src);
+        throw StoreError("cannot open database " + from.string() + ": " + msg);
+    }
+    sqlite3_busy_timeout(src, 5000);
+    std::filesystem::path partial = to;
+    partial += ".partial";
+    std::filesystem::remove(partial, ec);
+    const int fd = ::open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        sqlite3_close(src);
+        throw StoreError("cannot create " + partial.string() + ": " + std::strerror(errno));
+    }
+    ::close(fd);
+    sqlite3 *dst = nullptr;
+    auto fail = [&](const std::string &what) {
+        sqlite3_close(dst);
+        sqlite3_close(src);
+        std::filesystem::remove(partial, ec);
+        return StoreError(what);
+    };
+    if (sqlite3_open_v2(partial.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw fail("cannot open " + partial.string() + ": " + sqlite3_errmsg(dst));
+    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) throw fail(std::string("cannot start the backup: ") + sqlite3_errmsg(dst));
+    // All pages in one step: one read transaction, so one consistent moment,
+    // while writers go on in the write-ahead log.
+    int rc;
+    int tries = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++tries > 100) break;
+        sqlite3_sleep(100);
+    }
+    const int pages = sqlite3_backup_pagecount(b);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) throw fail(std::string("the backup failed: ") + sqlite3_errstr(rc));
+    {
+        Stmt check(dst, "PRAGMA integrity_check");
+        if (!check.step() || check.text(0) != "ok") throw fail("the copy failed its integrity check");
+    }
+    // The copy is a file of its own: fold its log in before it is renamed.
+    sqlite3_exec(dst, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    if (const int f = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC); f >= 0) {
+        ::fsync(f);
+        ::close(f);
+    }
+    std::filesystem::rename(partial, to, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        throw StoreError("cannot move the backup to " + to.string() + ": " + ec.message());
+    }
+    if (const int d = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+    return pages;
 }
 
 std::vector<TheoryGrade> Store::theoryGrades(long long userId, int paperId) {

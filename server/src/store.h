@@ -89,11 +89,23 @@ public:
     void addTheoryGrade(long long userId, int paperId, const TheoryGrade &grade);
     std::vector<TheoryGrade> theoryGrades(long long userId, int paperId);
 
+    // Empty when the database file is in place and a write could begin now;
+    // otherwise what is wrong: "missing", "replaced", "locked" or SQLite's text.
+    std::string health();
+
 private:
     void migrate();
+    std::filesystem::path path_;
+    unsigned long long device_ = 0, inode_ = 0;
     std::mutex mutex_;
     sqlite3 *db_ = nullptr;
 };
+
+// Copies the database FROM, which a running service may be writing to, into
+// TO with SQLite's online backup: a consistent copy as of one moment, checked
+// with PRAGMA integrity_check, written beside TO and renamed over it only when
+// complete. Returns the number of pages copied; throws StoreError.
+int backupDatabase(const std::filesystem::path &from, const std::filesystem::path &to);
 
 // Points a student earns per correct answer.
 inline constexpr int kPointsPerCorrect = 10;
