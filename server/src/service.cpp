@@ -188,6 +188,9 @@ Service::Service(const Content &content, Store &store, ServiceSettings settings)
     // Short, so that a stop does not wait long on idle keep-alive connections.
     server_->set_keep_alive_timeout(2);
     server_->set_keep_alive_max_count(100);
+    // Headers and body leave in separate writes; without this the body waits
+    // for the client's delayed acknowledgement of the headers, 40 ms a reply.
+    server_->set_tcp_nodelay(true);
     routes();
     observe();
 }
@@ -712,24 +715,12 @@ void Service::routes() {
     s.Get("/api/student/analytics/summary", [this, authorize](const Request &req, Response &res) {
         auto uid = authorize(req, res);
         if (!uid) return;
-        const auto attempts = store_.submittedAttempts(*uid, 1000000);
-        json avg = nullptr;
-        if (!attempts.empty()) {
-            double sum = 0;
-            for (const Attempt &a : attempts) sum += a.percent;
-            avg = round1(sum / static_cast<double>(attempts.size()));
-        }
-        const auto points = store_.pointsByUser();
-        long long mine = 0;
-        for (const auto &[id, pts] : points)
-            if (id == *uid) mine = pts;
-        const long long above =
-            std::count_if(points.begin(), points.end(), [&](const auto &p) { return p.second > mine; });
-        sendJson(res, 200, json{{"avg", avg},
-                                {"points", mine},
-                                {"rank", above + 1},
-                                {"attempts_count", attempts.size()},
-                                {"total_students", points.size()}});
+        const Standing st = store_.standing(*uid);
+        sendJson(res, 200, json{{"avg", st.averagePercent ? json(round1(*st.averagePercent)) : json(nullptr)},
+                                {"points", st.points},
+                                {"rank", st.ahead + 1},
+                                {"attempts_count", st.attempts},
+                                {"total_students", st.students}});
     });
 
     s.Get("/api/student/analytics/mastery", [this, authorize](const Request &req, Response &res) {

@@ -2,6 +2,7 @@
 // stopping it, and HTTPS.
 
 #include "service_process.h"
+#include "security.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -280,6 +281,71 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QVERIFY2(err.contains(reason), qPrintable(err));
         QVERIFY(!QFile::exists(svc.dir.filePath("b.sqlite")));
+    }
+
+    // A database of the first schema, with attempts, gets its points column at
+    // start, filled from the submitted attempts, and ranks from it: the count of
+    // students ahead, so equal points share a rank.
+    void olderDatabaseIsMigrated() {
+        ServiceProcess svc;
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(svc.dbPath.toUtf8().constData(), &db), SQLITE_OK);
+        const char *schema1 = R"sql(
+            CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT NOT NULL, email TEXT NOT NULL UNIQUE,
+                phone TEXT NOT NULL, password_hash TEXT NOT NULL, created_at TEXT NOT NULL);
+            CREATE TABLE tokens (digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
+                expires_at INTEGER NOT NULL);
+            CREATE TABLE attempts (id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
+                paper_id INTEGER NOT NULL, subject TEXT NOT NULL, exam_body TEXT NOT NULL, year INTEGER NOT NULL,
+                started_at TEXT NOT NULL, submitted_at TEXT, answers TEXT, time_spent_seconds INTEGER,
+                correct INTEGER, total INTEGER, percent REAL, topic_percent TEXT);
+            CREATE INDEX attempts_by_user ON attempts(user_id, submitted_at);
+            CREATE TABLE theory_grades (id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
+                paper_id INTEGER NOT NULL, question_key TEXT NOT NULL, answer TEXT NOT NULL, score REAL NOT NULL,
+                max_score REAL NOT NULL, feedback TEXT NOT NULL, graded_at TEXT NOT NULL);
+            INSERT INTO users VALUES (1, 'A', 'a@example.com', '', 'x', '2025-01-01T00:00:00'),
+                                     (2, 'B', 'b@example.com', '', 'x', '2025-01-01T00:00:00'),
+                                     (3, 'C', 'c@example.com', '', 'x', '2025-01-01T00:00:00');
+            INSERT INTO attempts(user_id, paper_id, subject, exam_body, year, started_at, submitted_at, correct, total, percent)
+                VALUES (1, 101, 'Mathematics', 'UTME', 2021, 't', '2025-02-01T00:00:00', 4, 10, 40),
+                       (1, 101, 'Mathematics', 'UTME', 2021, 't', '2025-02-02T00:00:00', 3, 10, 30),
+                       (1, 101, 'Mathematics', 'UTME', 2021, 't', NULL, 9, 10, 90),
+                       (2, 101, 'Mathematics', 'UTME', 2021, 't', '2025-02-01T00:00:00', 9, 10, 90),
+                       (3, 101, 'Mathematics', 'UTME', 2021, 't', '2025-02-01T00:00:00', 7, 10, 70);
+            PRAGMA user_version = 1;
+        )sql";
+        QCOMPARE(sqlite3_exec(db, schema1, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        zorvane::initCrypto();
+        QVERIFY2(svc.start(), svc.error.constData());
+        // Tokens for the three students, as a sign-in would have stored them.
+        std::vector<std::string> tokens;
+        QCOMPARE(sqlite3_open(svc.dbPath.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(queryText(db, "PRAGMA user_version"), std::string("2"));
+        for (int user = 1; user <= 3; ++user) {
+            tokens.push_back(zorvane::newToken());
+            const std::string sql = "INSERT INTO tokens VALUES('" + zorvane::tokenDigest(tokens.back()) + "', " +
+                                    std::to_string(user) + ", 4102444800)";
+            QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        sqlite3_close(db);
+        auto summary = [&](int user) { return svc.get("/api/student/analytics/summary", tokens[user - 1]).body; };
+        QCOMPARE(summary(1)["points"], json(70));
+        QCOMPARE(summary(1)["avg"], json(35.0));
+        QCOMPARE(summary(1)["attempts_count"], json(2));
+        QCOMPARE(summary(2)["rank"], json(1));
+        QCOMPARE(summary(1)["rank"], json(2));
+        QCOMPARE(summary(3)["rank"], json(2));
+        QCOMPARE(summary(3)["total_students"], json(3));
+        // A submission moves the student up at once.
+        const long long id = svc.request("POST", "/api/papers/103/start", tokens[2]).body["attempt_id"];
+        QCOMPARE(svc.post("/api/attempts/" + std::to_string(id) + "/submit", json{{"answers", {{"1", "B"}}}}, tokens[2]).status, 200);
+        const json after = summary(3);
+        QCOMPARE(after["points"], json(80));
+        QCOMPARE(after["rank"], json(2));
+        QCOMPARE(summary(1)["rank"], json(3));
+        QCOMPARE(svc.stop(), 0);
     }
 
     // SIGTERM while a submission is being answered: the student still gets the
