@@ -189,6 +189,7 @@ void RankIndex::move(long long from, long long to) {
 
 long long RankIndex::above(long long points) const {
     std::shared_lock lock(mutex_);
+    if (points < 0) return total_;
     long long atOrBelow = 0;
     for (size_t i = std::min(bucket(points) + 1, counts_.size()); i > 0; i -= i & (~i + 1)) atOrBelow += tree_[i];
     return total_ - atOrBelow;

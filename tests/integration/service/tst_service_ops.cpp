@@ -3,6 +3,7 @@
 
 #include "service_process.h"
 #include "security.h"
+#include "store.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,7 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -346,6 +349,30 @@ private slots:
         QCOMPARE(after["rank"], json(2));
         QCOMPARE(summary(1)["rank"], json(3));
         QCOMPARE(svc.stop(), 0);
+    }
+
+    // The rank index against plain counting, through moves up and down and
+    // scores far past its first size, as a student of many attempts reaches.
+    void rankIndexCountsStudentsAhead() {
+        zorvane::RankIndex index;
+        std::mt19937 rng(7);
+        std::vector<long long> points(500, 0);
+        index.add(0, static_cast<long long>(points.size()));
+        for (int step = 0; step < 20000; ++step) {
+            const size_t who = rng() % points.size();
+            const long long before = points[who];
+            long long after = before + zorvane::kPointsPerCorrect * static_cast<long long>(rng() % 60);
+            if (step % 1000 == 999) after = zorvane::kPointsPerCorrect * static_cast<long long>(rng() % 5000000);
+            if (step % 7 == 0) after = zorvane::kPointsPerCorrect * static_cast<long long>(rng() % 200);  // a recount
+            points[who] = after;
+            index.move(before, after);
+            const long long probe = points[rng() % points.size()];
+            const long long ahead = std::count_if(points.begin(), points.end(), [&](long long p) { return p > probe; });
+            QCOMPARE(index.above(probe), ahead);
+        }
+        QCOMPARE(index.total(), static_cast<long long>(points.size()));
+        QCOMPARE(index.above(*std::max_element(points.begin(), points.end())), 0LL);
+        QCOMPARE(index.above(-10), static_cast<long long>(points.size()));
     }
 
     // SIGTERM while a submission is being answered: the student still gets the
