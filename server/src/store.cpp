@@ -565,8 +565,26 @@ int backupDatabase(const std::filesystem::path &from, const std::filesystem::pat
     std::error_code ec;
     if (!std::filesystem::is_regular_file(from, ec)) throw StoreError("no database at " + from.string());
     if (std::filesystem::equivalent(from, to, ec)) throw StoreError("the backup cannot replace the database itself");
-    // Read-only: a backup run by another user (root) creates no file the
+    // Opened read-only; SQLite may still create the write-ahead log and its
+    // index beside a database that is not in use. Those are handed to the
+    // database's owner afterwards, so a backup run as root leaves no file the
     // service could then not open.
+    struct stat owner{};
+    ::stat(from.c_str(), &owner);
+    std::vector<std::filesystem::path> sideFiles;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        std::filesystem::path side = from;
+        side += suffix;
+        if (!std::filesystem::exists(side, ec)) sideFiles.push_back(side);
+    }
+    struct GiveBack {
+        const std::vector<std::filesystem::path> &files;
+        const struct stat &owner;
+        ~GiveBack() {
+            // Fails unless run as root, when the files were the owner's anyway.
+            for (const auto &f : files) (void)!::chown(f.c_str(), owner.st_uid, owner.st_gid);
+        }
+    } giveBack{sideFiles, owner};
     sqlite3 *src = nullptr;
     if (sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const std::string msg = src ? sqlite3_errmsg(src) : "out of memory";
