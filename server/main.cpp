@@ -94,11 +94,11 @@ CommandLine readCommandLine(int argc, char **argv) {
         else if (arg == "--to" && cl.backup) cl.backupTo = value();
         else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
             const std::string name = arg.substr(2);
-            const zorvane::OptionSpec *spec = nullptr;
+            const zorvane::OptionSpec *known = nullptr;
             for (const auto &o : zorvane::serviceOptions())
-                if (name == o.name) spec = &o;
-            if (!spec || (cl.backup && name != "db")) throw std::string("unknown or incomplete option " + arg);
-            cl.settings.emplace_back(name, spec->argument ? value() : inlineValue.value_or("true"));
+                if (name == o.name) known = &o;
+            if (!known || (cl.backup && name != "db")) throw std::string("unknown or incomplete option " + arg);
+            cl.settings.emplace_back(name, known->argument ? value() : inlineValue.value_or("true"));
         } else {
             throw std::string("unknown or incomplete option " + arg);
         }
