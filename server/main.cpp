@@ -1,11 +1,16 @@
-// zorvane-service: the stand-in HTTP service the app talks to on one machine.
+// zorvane-service: the HTTP service the app talks to, bundled on one machine or
+// run by a school for many.
 
+#include "config.h"
 #include "content.h"
 #include "demo.h"
+#include "log.h"
 #include "security.h"
 #include "service.h"
 #include "store.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +26,10 @@
 
 namespace {
 
-const char *kUsage =
-    "usage: zorvane-service [--check] [--db PATH] [--demo] [--content DIR] [--host 127.0.0.1] [--port N] [--submit-reply-delay-ms N]\n"
-    "                      [--registrations-per-address N]\n";
+// Shown before the reason when the command line cannot be read.
+const char *kShortUsage =
+    "usage: zorvane-service [--config PATH] [--db PATH] [--demo] [--content DIR] [--host ADDRESS] [--port N] ...\n"
+    "       zorvane-service backup [--config PATH] [--db PATH] --to PATH   (--help lists every option)\n";
 
 int fail(const std::string &reason) {
     std::cerr << "zorvane-service: " << reason << std::endl;
@@ -42,17 +48,6 @@ std::string defaultContentDir() {
     return ZORVANE_DEFAULT_CONTENT_DIR;
 }
 
-struct Options {
-    std::string db;
-    bool demo = false;
-    bool check = false;
-    std::string content = defaultContentDir();
-    std::string host = "127.0.0.1";
-    int port = 8000;
-    int submitReplyDelayMs = 0;
-    long registrationsPerAddress = 10;
-};
-
 // A temporary directory for the demo database, removed when the service ends.
 struct TempDir {
     std::filesystem::path path;
@@ -62,54 +57,113 @@ struct TempDir {
     }
 };
 
+struct CommandLine {
+    bool help = false;
+    bool check = false;
+    bool backup = false;
+    std::string config;
+    std::string backupTo;
+    std::vector<std::pair<std::string, std::string>> settings;
+};
+
+// Reads "--name VALUE", "--name=VALUE" and switches; throws the offending
+// argument's text.
+CommandLine readCommandLine(int argc, char **argv) {
+    CommandLine cl;
+    int i = 1;
+    if (argc > 1 && std::string(argv[1]) == "backup") {
+        cl.backup = true;
+        i = 2;
+    }
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0)
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg.resize(eq);
+            }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= argc) throw std::string("unknown or incomplete option " + arg);
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") cl.help = true;
+        else if (arg == "--check" && !cl.backup && !inlineValue) cl.check = true;
+        else if (arg == "--config") cl.config = value();
+        else if (arg == "--to" && cl.backup) cl.backupTo = value();
+        else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            const std::string name = arg.substr(2);
+            const zorvane::OptionSpec *known = nullptr;
+            for (const auto &o : zorvane::serviceOptions())
+                if (name == o.name) known = &o;
+            if (!known || (cl.backup && name != "db")) throw std::string("unknown or incomplete option " + arg);
+            cl.settings.emplace_back(name, known->argument ? value() : inlineValue.value_or("true"));
+        } else {
+            throw std::string("unknown or incomplete option " + arg);
+        }
+    }
+    return cl;
+}
+
+const char *env(const char *name) { return std::getenv(name); }
+
+int backup(const CommandLine &cl) {
+    std::string config = cl.config;
+    if (config.empty())
+        if (const char *e = env("ZORVANE_SERVICE_CONFIG")) config = e;
+    zorvane::ServiceConfig c;
+    try {
+        c = zorvane::resolveConfig(config, cl.settings, env);
+    } catch (const zorvane::ConfigError &e) {
+        return fail(e.what());
+    }
+    if (c.db.empty()) return fail("backup needs the database: --db PATH");
+    if (cl.backupTo.empty()) return fail("backup needs where to write the copy: --to PATH");
+    try {
+        const int pages = zorvane::backupDatabase(c.db, cl.backupTo);
+        std::cout << "backup ok: " << pages << " pages of " << c.db << " in " << cl.backupTo << std::endl;
+    } catch (const std::exception &e) {
+        return fail(e.what());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    Options opt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string &out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--demo") opt.demo = true;
-        else if (arg == "--check") opt.check = true;
-        else if (arg == "--db" && value(opt.db)) {}
-        else if (arg == "--content" && value(opt.content)) {}
-        else if (arg == "--host" && value(opt.host)) {}
-        else if (arg == "--port" && value(v)) {
-            char *end = nullptr;
-            const long p = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || p < 0 || p > 65535) return fail("--port needs a number from 0 to 65535");
-            opt.port = static_cast<int>(p);
-        } else if (arg == "--submit-reply-delay-ms" && value(v)) {
-            char *end = nullptr;
-            const long ms = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || ms < 0 || ms > 600000) return fail("--submit-reply-delay-ms needs a number from 0 to 600000");
-            opt.submitReplyDelayMs = static_cast<int>(ms);
-        } else if (arg == "--registrations-per-address" && value(v)) {
-            char *end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 1 || n > 100000) return fail("--registrations-per-address needs a number from 1 to 100000");
-            opt.registrationsPerAddress = n;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            std::cerr << kUsage;
-            return fail("unknown or incomplete option " + arg);
-        }
+    CommandLine cl;
+    try {
+        cl = readCommandLine(argc, argv);
+    } catch (const std::string &problem) {
+        std::cerr << kShortUsage;
+        return fail(problem);
     }
+    if (cl.help) {
+        std::cout << zorvane::usageText();
+        return 0;
+    }
+    if (cl.backup) return backup(cl);
+
+    if (cl.config.empty())
+        if (const char *e = env("ZORVANE_SERVICE_CONFIG"); e && *e) cl.config = e;
+    zorvane::ServiceConfig opt;
+    try {
+        opt = zorvane::resolveConfig(cl.config, cl.settings, env);
+    } catch (const zorvane::ConfigError &e) {
+        return fail(e.what());
+    }
+    if (opt.content.empty()) opt.content = defaultContentDir();
 
     // SIGINT and SIGTERM are taken by one thread with sigwait, so that stopping
-    // the server happens on an ordinary thread rather than in a signal handler.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // the server happens on an ordinary thread rather than in a signal handler;
+    // SIGHUP there reopens the log file after rotation.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
@@ -126,10 +180,26 @@ int main(int argc, char **argv) {
     } catch (const std::exception &e) {
         return fail("cannot read content " + opt.content + ": " + e.what());
     }
-    if (opt.check) {
+    if (cl.check) {
         std::cout << "content ok: " << content.papers.size() << " papers in " << opt.content << "\n";
         return 0;
     }
+
+    // Only the demo may keep its data in a temporary database: a service that
+    // forgot its --db would lose every account when it stops.
+    if (opt.db.empty() && !opt.demo)
+        return fail("a database is needed: --db PATH (or ZORVANE_SERVICE_DB, or db = PATH in the configuration file)");
+    if (opt.tlsCert.empty() != opt.tlsKey.empty()) return fail("HTTPS needs both --tls-cert and --tls-key");
+
+    // Never destroyed: its writer may still be stuck on a log reader that
+    // stopped reading when main returns.
+    zorvane::Log &log = *new zorvane::Log;
+    try {
+        log.open(opt.logFile);
+    } catch (const std::exception &e) {
+        return fail(e.what());
+    }
+    log.setAccess(opt.accessLogOn());
 
     TempDir temp;
     std::filesystem::path dbPath = opt.db;
@@ -148,7 +218,16 @@ int main(int argc, char **argv) {
         return fail(e.what());
     }
 
-    zorvane::Service service(content, *store);
+    zorvane::ServiceSettings settings;
+    settings.tlsCert = opt.tlsCert;
+    settings.tlsKey = opt.tlsKey;
+    settings.threads = opt.threads;
+    settings.trustedProxies = opt.trustedProxies;
+    settings.hostNames = opt.hostNames;
+    settings.contentDir = opt.content;
+    settings.log = &log;
+    zorvane::Service service(content, *store, settings);
+    if (!service.ready()) return fail("cannot load the certificate " + opt.tlsCert + " with the key " + opt.tlsKey);
     service.setSubmitReplyDelay(opt.submitReplyDelayMs);
     service.setRegistrationsPerAddress(static_cast<size_t>(opt.registrationsPerAddress));
     const int port = service.bind(opt.host, opt.port);
@@ -156,18 +235,39 @@ int main(int argc, char **argv) {
         return fail("cannot listen on " + opt.host + ":" + std::to_string(opt.port) +
                     " (address in use or not available)");
 
-    std::thread stopper([&service, stopSignals] {
-        int sig = 0;
-        sigwait(&stopSignals, &sig);
-        service.stop();
+    std::atomic<bool> finished{false};
+    std::thread signalThread([&service, &log, &finished, signals] {
+        for (;;) {
+            int sig = 0;
+            sigwait(&signals, &sig);
+            if (sig == SIGHUP) {
+                log.reopen();
+                continue;
+            }
+            // A stop that comes before serving has begun would be lost: it is
+            // repeated until serving has ended.
+            while (!finished) {
+                service.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
+        }
     });
 
     const bool v6 = opt.host.find(':') != std::string::npos;
-    std::cout << "listening on http://" << (v6 ? "[" + opt.host + "]" : opt.host) << ":" << port << std::endl;
+    const std::string origin = std::string(service.tls() ? "https" : "http") + "://" +
+                               (v6 ? "[" + opt.host + "]" : opt.host) + ":" + std::to_string(port);
+    std::cout << "listening on " << origin << std::endl;
+    if (log.accessOn())
+        log.info("serving " + std::to_string(content.papers.size()) + " papers on " + origin + " from " +
+                 dbPath.string());
 
     const bool ok = service.run();
+    finished = true;
     // When serving ended on its own, wake the signal thread so it can be joined.
-    if (!ok) pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
+    if (!ok) pthread_kill(signalThread.native_handle(), SIGTERM);
+    signalThread.join();
+    if (log.accessOn()) log.info(ok ? "stopped" : "the server stopped unexpectedly");
+    log.close();
     return ok ? 0 : fail("the server stopped unexpectedly");
 }

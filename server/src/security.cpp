@@ -28,6 +28,8 @@ bool verifyPassword(const std::string &hash, const std::string &password) {
     return crypto_pwhash_str_verify(buf, password.data(), password.size()) == 0;
 }
 
+void randomBytes(unsigned char *out, size_t size) { randombytes_buf(out, size); }
+
 std::string newToken() {
     unsigned char raw[32];
     randombytes_buf(raw, sizeof raw);

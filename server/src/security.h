@@ -17,6 +17,8 @@ void initCrypto();
 std::string hashPassword(const std::string &password);
 bool verifyPassword(const std::string &hash, const std::string &password);
 
+void randomBytes(unsigned char *out, size_t size);
+
 // A bearer token: 32 random bytes, URL-safe base64 without padding.
 std::string newToken();
 // What the database keeps of a token: its BLAKE2b digest in hex. A leaked

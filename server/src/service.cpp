@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -172,8 +173,14 @@ json attemptRow(const Attempt &a) {
 
 }  // namespace
 
-Service::Service(const Content &content, Store &store)
-    : content_(content), store_(store), server_(std::make_unique<httplib::Server>()) {
+Service::Service(const Content &content, Store &store, ServiceSettings settings)
+    : settings_(std::move(settings)), content_(content), store_(store) {
+    if (!settings_.tlsCert.empty())
+        server_ = std::make_unique<httplib::SSLServer>(settings_.tlsCert.c_str(), settings_.tlsKey.c_str());
+    else
+        server_ = std::make_unique<httplib::Server>();
+    const size_t threads = static_cast<size_t>(std::max(1, settings_.threads));
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     dummyHash_ = hashPassword("no account has this password");
     server_->set_payload_max_length(kMaxBodyBytes);
     server_->set_read_timeout(kReadTimeoutSeconds, 0);
@@ -181,10 +188,93 @@ Service::Service(const Content &content, Store &store)
     // Short, so that a stop does not wait long on idle keep-alive connections.
     server_->set_keep_alive_timeout(2);
     server_->set_keep_alive_max_count(100);
+    // Headers and body leave in separate writes; without this the body waits
+    // for the client's delayed acknowledgement of the headers, 40 ms a reply.
+    server_->set_tcp_nodelay(true);
     routes();
+    observe();
 }
 
 Service::~Service() = default;
+
+bool Service::ready() const { return server_->is_valid(); }
+
+std::string Service::clientAddress(const std::string &peer, const std::vector<std::string> &forwardedFor) const {
+    auto trusted = [this](const std::string &a) {
+        return std::find(settings_.trustedProxies.begin(), settings_.trustedProxies.end(), a) !=
+               settings_.trustedProxies.end();
+    };
+    if (!trusted(peer)) return peer;
+    // Each proxy appends the address it was reached from; only the part written
+    // by trusted proxies can be believed, so the client is the last address
+    // that is not one of them.
+    std::vector<std::string> hops;
+    for (const std::string &header : forwardedFor) {
+        std::istringstream in(header);
+        std::string hop;
+        while (std::getline(in, hop, ',')) hops.push_back(trim(hop));
+    }
+    auto plausible = [](const std::string &a) {
+        return !a.empty() && a.size() <= 45 &&
+               std::all_of(a.begin(), a.end(), [](unsigned char c) { return std::isxdigit(c) || c == '.' || c == ':'; });
+    };
+    for (auto it = hops.rbegin(); it != hops.rend(); ++it) {
+        if (!plausible(*it)) return peer;
+        if (!trusted(*it)) return *it;
+    }
+    return peer;
+}
+
+std::string Service::clientOf(const httplib::Request &req) const {
+    if (settings_.trustedProxies.empty()) return req.remote_addr;
+    std::vector<std::string> forwarded;
+    for (size_t i = 0, n = req.get_header_value_count("X-Forwarded-For"); i < n; ++i)
+        forwarded.push_back(req.get_header_value("X-Forwarded-For", i));
+    return clientAddress(req.remote_addr, forwarded);
+}
+
+namespace {
+
+// What the access line needs of the request being served. A connection is
+// served start to end by one thread, one request after the other.
+struct RequestTrace {
+    bool active = false;
+    std::chrono::steady_clock::time_point start;
+    std::string id;
+};
+thread_local RequestTrace trace;
+
+std::string newRequestId() {
+    unsigned char raw[8];
+    randomBytes(raw, sizeof raw);
+    static const char *hex = "0123456789abcdef";
+    std::string id;
+    for (unsigned char b : raw) {
+        id += hex[b >> 4];
+        id += hex[b & 15];
+    }
+    return id;
+}
+
+void beginTrace() {
+    trace.active = true;
+    trace.start = std::chrono::steady_clock::now();
+    trace.id = newRequestId();
+}
+
+}  // namespace
+
+// Request ids, the access log and the error log.
+void Service::observe() {
+    Log *log = settings_.log;
+    server_->set_logger([this, log](const Request &req, const Response &res) {
+        if (!trace.active) beginTrace();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - trace.start).count();
+        if (log) log->access(trace.id, clientOf(req), req.method, req.path, res.status, ms);
+        trace.active = false;
+    });
+}
 
 int Service::bind(const std::string &host, int port) {
     if (port == 0) return server_->bind_to_any_port(host);
@@ -216,7 +306,18 @@ void Service::routes() {
 
     // Header lines are bounded one by one by the HTTP library; the whole set is
     // bounded here.
-    s.set_pre_routing_handler([](const Request &req, Response &res) {
+    s.set_pre_routing_handler([this](const Request &req, Response &res) {
+        beginTrace();
+        res.set_header("X-Request-Id", trace.id);
+        if (!settings_.hostNames.empty()) {
+            std::string host = lower(trim(req.get_header_value("Host")));
+            if (!host.empty() && host[0] == '[') host = host.substr(1, host.find(']') == std::string::npos ? std::string::npos : host.find(']') - 1);
+            else if (const auto colon = host.find(':'); colon != std::string::npos) host.resize(colon);
+            if (std::find(settings_.hostNames.begin(), settings_.hostNames.end(), host) == settings_.hostNames.end()) {
+                refuse(res, 421, "This service does not answer to that host name.");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         // A body must say its size up front, so the limit on it holds before a
         // byte is read: no chunked transfer, no compressed body to inflate.
         if (req.has_header("Transfer-Encoding")) {
@@ -237,6 +338,10 @@ void Service::routes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.set_error_handler([](const Request &, Response &res) {
+        if (!res.has_header("X-Request-Id")) {
+            if (!trace.active) beginTrace();
+            res.set_header("X-Request-Id", trace.id);
+        }
         if (!res.body.empty()) return;
         switch (res.status) {
         case 400: refuse(res, 400, "Bad request: a POST needs a Content-Length (0 when there is no body)."); break;
@@ -247,8 +352,18 @@ void Service::routes() {
         default: refuse(res, res.status, "The request could not be served."); break;
         }
     });
-    s.set_exception_handler([](const Request &, Response &res, std::exception_ptr) {
+    s.set_exception_handler([this](const Request &req, Response &res, std::exception_ptr ep) {
+        std::string what = "an exception of unknown type";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception &e) {
+            what = e.what();
+        } catch (...) {
+        }
+        if (!trace.active) beginTrace();
+        if (settings_.log) settings_.log->error(trace.id, req.method, req.path, what);
         refuse(res, 500, "The service ran into an internal error.");
+        res.set_header("X-Request-Id", trace.id);
     });
 
     // Resolves the bearer token to a user id; refuses with 401 otherwise.
@@ -276,6 +391,24 @@ void Service::routes() {
         return std::nullopt;
     };
 
+    // For load balancers and monitors: 200 when the database takes writes and
+    // the content is there, 503 naming the part that fails.
+    s.Get("/api/health", [this](const Request &, Response &res) {
+        const std::string database = store_.health();
+        std::error_code ec;
+        const bool contentThere = !content_.papers.empty() &&
+                                  (settings_.contentDir.empty() || std::filesystem::is_directory(settings_.contentDir, ec));
+        json reply{{"status", "ok"}, {"database", database.empty() ? "ok" : database}};
+        if (contentThere) reply["content"] = content_.papers.size();
+        else reply["content"] = "missing";
+        if (database.empty() && contentThere) return sendJson(res, 200, reply);
+        reply["status"] = "failing";
+        reply["message"] = std::string("The service cannot serve: ") +
+                           (database.empty() ? "its content is missing." : "its database is " + database + ".");
+        res.set_header("Retry-After", "5");
+        sendJson(res, 503, reply);
+    });
+
     s.Post("/api/register", [this](const Request &req, Response &res) {
         auto body = objectBody(req, res);
         if (!body) return;
@@ -298,7 +431,7 @@ void Service::routes() {
             return refuse(res, 422, "The password must be at most " + std::to_string(kMaxPasswordLength) +
                                         " characters.");
         if (cleanPhone.size() > 32) return refuse(res, 422, "Please enter a valid phone number.");
-        if (const long long wait = registrations_.retryAfter(req.remote_addr); wait > 0) {
+        if (const long long wait = registrations_.retryAfter(clientOf(req)); wait > 0) {
             res.set_header("Retry-After", std::to_string(wait));
             return refuse(res, 429, "Too many new accounts from this address. Please try again later.");
         }
@@ -307,7 +440,7 @@ void Service::routes() {
         if (!pass) return busy(res);
         const auto id = store_.createUser(cleanName, cleanEmail, cleanPhone, hashPassword(*password));
         if (!id) return refuse(res, 422, "The email has already been taken.");
-        registrations_.record(req.remote_addr);
+        registrations_.record(clientOf(req));
         sendJson(res, 201, json{{"message", "Account created."},
                                 {"user", {{"id", *id}, {"name", cleanName}, {"email", cleanEmail}}}});
     });
@@ -322,7 +455,7 @@ void Service::routes() {
         const std::string account = lower(trim(*email));
         if (account.empty() || password->empty())
             return refuse(res, 422, "Please enter your email and password.");
-        if (const long long wait = limiter_.retryAfter(req.remote_addr, account); wait > 0) {
+        if (const long long wait = limiter_.retryAfter(clientOf(req), account); wait > 0) {
             res.set_header("Retry-After", std::to_string(wait));
             return refuse(res, 429, "Too many failed sign-in attempts. Please try again later.");
         }
@@ -335,10 +468,10 @@ void Service::routes() {
         if (user) ok = verifyPassword(user->passwordHash, *password);
         else verifyPassword(dummyHash_, *password);
         if (!ok) {
-            limiter_.recordFailure(req.remote_addr, account);
+            limiter_.recordFailure(clientOf(req), account);
             return refuse(res, 401, "Invalid email or password.");
         }
-        limiter_.recordSuccess(req.remote_addr, account);
+        limiter_.recordSuccess(clientOf(req), account);
         const std::string token = newToken();
         const long long now = epochNow();
         store_.saveToken(tokenDigest(token), user->id, now, now + kTokenLifetimeDays * 86400LL);
@@ -598,24 +731,12 @@ void Service::routes() {
     s.Get("/api/student/analytics/summary", [this, authorize](const Request &req, Response &res) {
         auto uid = authorize(req, res);
         if (!uid) return;
-        const auto attempts = store_.submittedAttempts(*uid, 1000000);
-        json avg = nullptr;
-        if (!attempts.empty()) {
-            double sum = 0;
-            for (const Attempt &a : attempts) sum += a.percent;
-            avg = round1(sum / static_cast<double>(attempts.size()));
-        }
-        const auto points = store_.pointsByUser();
-        long long mine = 0;
-        for (const auto &[id, pts] : points)
-            if (id == *uid) mine = pts;
-        const long long above =
-            std::count_if(points.begin(), points.end(), [&](const auto &p) { return p.second > mine; });
-        sendJson(res, 200, json{{"avg", avg},
-                                {"points", mine},
-                                {"rank", above + 1},
-                                {"attempts_count", attempts.size()},
-                                {"total_students", points.size()}});
+        const Standing st = store_.standing(*uid);
+        sendJson(res, 200, json{{"avg", st.averagePercent ? json(round1(*st.averagePercent)) : json(nullptr)},
+                                {"points", st.points},
+                                {"rank", st.ahead + 1},
+                                {"attempts_count", st.attempts},
+                                {"total_students", st.students}});
     });
 
     s.Get("/api/student/analytics/mastery", [this, authorize](const Request &req, Response &res) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content.h"
+#include "log.h"
 #include "security.h"
 #include "store.h"
 
@@ -13,6 +14,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace zorvane {
@@ -48,10 +50,32 @@ std::variant<std::vector<int>, std::string> askedNumbers(const Paper &paper, con
 
 bool plausibleEmail(const std::string &email);
 
+// How the service is run, beside what it serves.
+struct ServiceSettings {
+    // Both set: HTTPS with this PEM certificate chain and private key.
+    std::string tlsCert;
+    std::string tlsKey;
+    int threads = 8;
+    // Peers whose X-Forwarded-For names the client (reverse proxies).
+    std::vector<std::string> trustedProxies;
+    // When not empty, a request whose Host is none of these is refused (421).
+    std::vector<std::string> hostNames;
+    // Checked by /api/health: the content's images are read from it on demand.
+    std::string contentDir;
+    Log *log = nullptr;  // none: nothing is logged
+};
+
 class Service {
 public:
-    Service(const Content &content, Store &store);
+    Service(const Content &content, Store &store, ServiceSettings settings = {});
     ~Service();
+
+    // False when the certificate or key could not be loaded.
+    bool ready() const;
+    bool tls() const { return !settings_.tlsCert.empty(); }
+    // The address a request came from: the peer's, or, when the peer is a
+    // trusted proxy, the last address in X-Forwarded-For not of a trusted proxy.
+    std::string clientAddress(const std::string &peer, const std::vector<std::string> &forwardedFor) const;
 
     // Binds the listening socket; port 0 picks a free one. Returns the port, or
     // -1 when the address cannot be bound.
@@ -68,6 +92,9 @@ public:
 
 private:
     void routes();
+    void observe();
+    std::string clientOf(const httplib::Request &req) const;
+    ServiceSettings settings_;
     int submitReplyDelayMs_ = 0;
     const Content &content_;
     Store &store_;

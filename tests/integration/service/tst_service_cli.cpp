@@ -1,6 +1,7 @@
 // The command line: announcing the port, refusing to start, stopping, keeping data.
 
 #include "service_process.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ private slots:
             QCOMPARE(svc.post("/api/attempts/" + std::to_string(id) + "/submit", json{{"answers", {{"1", "B"}}}}, token).status, 200);
             QCOMPARE(svc.stop(), 0);
         }
-        QCOMPARE(userVersion(db), 1LL);
+        QCOMPARE(userVersion(db), (long long)zorvane::Store::kSchemaVersion);
         ServiceProcess again;
         QVERIFY2(again.start({"--db", db}), again.error.constData());
         QCOMPARE(again.get("/api/me", token).status, 200);
