@@ -60,8 +60,9 @@ qint64 heapInUseBytes()
     return qint64(heap.uordblks + heap.hblkhd);
 }
 
-// What is in use once the heap has stopped shrinking: a closed window's
-// requests let go of what they read some time after the window goes.
+// What is in use once the heap has stopped shrinking: requests let go of
+// what they read some time after their screens are done with them, so both
+// ends of a measurement wait for that and compare what is kept.
 qint64 settledHeapBytes()
 {
     qint64 last = heapInUseBytes();
@@ -173,7 +174,7 @@ private slots:
         if (!k.mayShow)
             QVERIFY(shown("universityError"));
 
-        const qint64 grown = heapInUseBytes() - before;
+        const qint64 grown = settledHeapBytes() - before;
         qInfo().noquote() << kind << "->" << outcomes.join(QStringLiteral("; "))
                           << QStringLiteral("; heap grew %1 MB").arg(grown / (1024 * 1024));
         const qint64 bound = kind == "64 MB body" ? kMaxGrowthForHugeBody : kMaxGrowth;
