@@ -110,8 +110,8 @@ const Palette &ZorvaneTheme::darkTheme()
         .info = c(0xFF2196F3),
         // Under white text here too.
         .successFill = c(0xFF3A863D),
-        // The success and info panels sit on light-only bars and cards beside
-        // dark text, so they stay light.
+        // The success panels sit on light-only bars and cards beside dark
+        // text, so they stay light.
         .successSurface = c(0xFFE8F5E9),
         .onSuccessSurface = c(0xFF2E7D32),
         .dangerSurface = c(0xFF5C1A1A),
@@ -123,8 +123,10 @@ const Palette &ZorvaneTheme::darkTheme()
         .warningSurfaceHigh = c(0xFF5D4A1A),
         .warningAccent = c(0xFFFFCC80),
         .warningOutline = c(0xFF8A5A1F),
-        .infoSurface = c(0xFFE3F2FD),
-        .onInfoSurface = c(0xFF546E7A),
+        // Information panels (guidance, a run to resume) on the dark page: a
+        // deep blue under light text, the info blue's glyph still at 3:1 on it.
+        .infoSurface = c(0xFF172838),
+        .onInfoSurface = c(0xFFB6D3EA),
         .neutral = c(0xFF9E9E9E),
         .neutralSurface = c(0xFFE0E0E0),
         .onNeutralSurface = c(0xFF424242),
