@@ -105,15 +105,15 @@ void SignInLimiter::recordSuccess(const std::string &address, const std::string 
     byPair_.erase(pairKey(address, account));
 }
 
-RegistrationLimiter::RegistrationLimiter(size_t perAddress, Clock clock, std::chrono::seconds window)
+WindowLimiter::WindowLimiter(size_t perAddress, Clock clock, std::chrono::seconds window)
     : perAddress_(perAddress), clock_(std::move(clock)), window_(window) {}
 
-void RegistrationLimiter::setPerAddress(size_t perAddress) {
+void WindowLimiter::setPerAddress(size_t perAddress) {
     std::lock_guard lock(mutex_);
     perAddress_ = perAddress;
 }
 
-long long RegistrationLimiter::retryAfter(const std::string &address) {
+long long WindowLimiter::retryAfter(const std::string &address) {
     std::lock_guard lock(mutex_);
     const auto now = clock_();
     auto it = byAddress_.find(address);
@@ -129,7 +129,7 @@ long long RegistrationLimiter::retryAfter(const std::string &address) {
     return std::max<long long>(std::chrono::ceil<std::chrono::seconds>(freeAt - now).count(), 1);
 }
 
-void RegistrationLimiter::record(const std::string &address) {
+void WindowLimiter::record(const std::string &address) {
     std::lock_guard lock(mutex_);
     byAddress_[address].push_back(clock_());
 }

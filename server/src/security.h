@@ -65,14 +65,14 @@ private:
 
 // At most so many events per key within a sliding window: new accounts per
 // address (10 an hour by default), theory answers marked per student.
-class RegistrationLimiter {
+class WindowLimiter {
 public:
     using Clock = SignInLimiter::Clock;
     static constexpr std::chrono::seconds kWindow{3600};
 
-    explicit RegistrationLimiter(size_t perAddress = 10,
-                                 Clock clock = [] { return std::chrono::steady_clock::now(); },
-                                 std::chrono::seconds window = kWindow);
+    explicit WindowLimiter(size_t perAddress = 10,
+                           Clock clock = [] { return std::chrono::steady_clock::now(); },
+                           std::chrono::seconds window = kWindow);
     void setPerAddress(size_t perAddress);
     // Seconds until ADDRESS may register again; 0 when it may now.
     long long retryAfter(const std::string &address);

@@ -99,9 +99,9 @@ private:
     const Content &content_;
     Store &store_;
     SignInLimiter limiter_;
-    RegistrationLimiter registrations_;
-    RegistrationLimiter gradings_{kGradingsPerMinute, [] { return std::chrono::steady_clock::now(); },
-                                  std::chrono::seconds(60)};
+    WindowLimiter registrations_;
+    WindowLimiter gradings_{kGradingsPerMinute, [] { return std::chrono::steady_clock::now(); },
+                            std::chrono::seconds(60)};
     HashGate hashGate_;
     std::string dummyHash_;  // verified against for unknown e-mails, so both cost the same
     std::unique_ptr<httplib::Server> server_;

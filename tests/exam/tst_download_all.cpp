@@ -9,7 +9,9 @@
 #include "core/services/token_store.h"
 #include "features/exam/download_all_state.h"
 #include "features/exam/exam_intro_screen_state.h"
+#include "core/widgets/notices.h"
 #include "support/await.h"
+#include "support/papers.h"
 #include "support/scripted_server.h"
 #include "support/test_env.h"
 
@@ -170,6 +172,43 @@ private slots:
         QVERIFY(all.canStart());
         QCOMPARE(all.buttonText(), QStringLiteral("Download all papers"));
         QCOMPARE(intro.downloadLabel(), QStringLiteral("Download for offline"));
+    }
+
+    // A paper kept on the device needs no connection: offline, the intro says it
+    // is downloaded, and a press on its button confirms that instead of asking
+    // for a connection. One not kept still asks for one.
+    void offlineIntro_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("downloaded") << true << "Downloaded for offline use" << "Saved for offline use ✅";
+        QTest::newRow("not downloaded") << false << "Needs a connection" << "Needs a connection";
+    }
+    void offlineIntro()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QString, label);
+        QFETCH(QString, notice);
+        if (kept) {
+            QVERIFY(await(PaperDownload::download(1)).complete);
+            QVERIFY(PaperDownload::isDownloaded(1));
+        }
+        ExamIntroScreenState intro;
+        intro.setPaper(test::paperRef(Json::array({{{"number", 1}, {"answer", "A"}}}), {.id = 1}));
+        QCOMPARE(intro.downloadLabel(), QStringLiteral("Download for offline"));
+
+        QSignalSpy labelChanged(&intro, &ExamIntroScreenState::downloadLabelChanged);
+        ServiceLink::noteUnreachable();
+        QVERIFY(labelChanged.count() > 0);
+        QCOMPARE(intro.downloaded(), kept);
+        QCOMPARE(intro.downloadLabel(), label);
+        QSignalSpy posted(Notices::instance(), &Notices::posted);
+        m_server->clearRequests();
+        await(intro.downloadForOfflineTask());
+        QCOMPARE(posted.count(), 1);
+        QCOMPARE(posted.first().first().toString(), notice);
+        QCOMPARE(m_server->requestCount(), 0);
     }
 
 private:

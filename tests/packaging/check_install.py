@@ -47,6 +47,40 @@ def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=120, **kw)
 
 
+def check_copyright(text):
+    """Debian's machine-readable copyright format: a header naming the format, then
+    paragraphs; every Files paragraph has its holders and a licence whose text is
+    given, in the paragraph or in a stand-alone License paragraph; the package's own
+    files and the demo catalogue carry their licences."""
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields, key = {}, None
+        for line in block.split("\n"):
+            if line.startswith((" ", "\t")) and key:
+                fields[key] += "\n" + line[1:]
+            elif ":" in line and not line.startswith((" ", "\t")):
+                key, value = line.split(":", 1)
+                fields[key] = value.strip()
+            else:
+                check(False, f"copyright: not a field nor a continuation: {line!r}")
+        paragraphs.append(fields)
+    header, rest = paragraphs[0], paragraphs[1:]
+    check(header.get("Format", "").startswith("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0"),
+          f"copyright: not the machine-readable format: {header.get('Format')!r}")
+    files = [p for p in rest if "Files" in p]
+    texts = {p["License"].split("\n")[0].strip(): p["License"] for p in rest if "Files" not in p and "License" in p}
+    check(files and files[0]["Files"] == "*", "copyright: the first Files paragraph is not Files: *")
+    for p in files:
+        check(p.get("Copyright") and p.get("License"), f"copyright: Files: {p['Files']} without Copyright or License")
+        name = p.get("License", "").split("\n")[0].strip()
+        given = "\n" in p.get("License", "") or len(texts.get(name, "").split("\n")) > 3
+        check(given, f"copyright: no text of {name} for Files: {p['Files']}")
+    licence_of = {p["Files"]: p.get("License", "").split("\n")[0].strip() for p in files}
+    check(licence_of.get("*") == "Apache-2.0", f"copyright: the package's files are under {licence_of.get('*')!r}")
+    check(licence_of.get("content/*") == "CC-BY-4.0", f"copyright: the catalogue is under {licence_of.get('content/*')!r}")
+    check(any("mathjax" in f for f in licence_of), "copyright: the bundled MathJax is not stated")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cmake", required=True)
@@ -84,6 +118,10 @@ def main():
             if check(font.exists(), f"font missing or a dangling link: {font.relative_to(dest)}"):
                 check(font.read_bytes()[:4] in FONT_MAGIC, f"not a font file: {font} -> {font.resolve()}")
 
+        copyright = share / "doc" / "zorvane-cbt" / "copyright"
+        if check(copyright.is_file(), f"missing: {copyright.relative_to(dest)}"):
+            check_copyright(copyright.read_text(encoding="utf-8"))
+
         installed_content = share / "zorvane-cbt" / "content"
         source, copy = tree(args.content), tree(installed_content)
         check(source.keys() == copy.keys(),
@@ -110,6 +148,8 @@ def main():
             versions = [r.get("version") for r in c.iter("release")]
             check(args.version in versions, f"metainfo has no release {args.version}, only {versions}")
             check(c.find("content_rating[@type='oars-1.1']") is not None, "metainfo has no oars-1.1 rating")
+            check(c.findtext("project_license") == "Apache-2.0",
+                  f"metainfo project_license is {c.findtext('project_license')!r}, the code is Apache-2.0")
 
         validators = [("desktop-file-validate", [str(desktop)]),
                       ("appstreamcli", ["validate", "--no-net", "--pedantic", str(metainfo)])]

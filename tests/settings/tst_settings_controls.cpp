@@ -12,6 +12,7 @@
 #include "core/session/app_session.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/zorvane_theme.h"
+#include "features/settings/licences_screen_state.h"
 #include "core/services/url_opener.h"
 #include "support/app_window.h"
 #include "support/await.h"
@@ -28,8 +29,12 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QScopeGuard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QFileInfo>
 #include <QtTest>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(ZorvanePlugin)
 
@@ -340,6 +345,88 @@ private slots:
                      QStringLiteral("The log folder could not be opened: %1").arg(folder));
             QVERIFY(m_opened.isEmpty());
         }
+    }
+
+    // About's "Open-source licences" opens a page with every component the app
+    // ships or loads; each one opens to its licence in full, and the back arrow
+    // returns to Settings.
+    void licencesPage()
+    {
+        QQuickItem *settings = openSettings();
+        QVERIFY(settings);
+        const QString shellRoute = Navigator::instance()->currentRoute();
+        press(find("aboutTile"));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = settings->findChild<QObject *>("aboutDialog")) && dialog->property("opened").toBool());
+        press(findItem(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), "openLicencesButton"));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("licences"));
+        QTRY_VERIFY(shown("licencesScreen"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        waitForStack();
+
+        QList<QQuickItem *> entries;
+        QStringList names;
+        for (int i = 0; QQuickItem *entry = find("licence_" + QString::number(i)); ++i) {
+            entries << entry;
+            names << findItem(entry, "licenceComponent")->property("text").toString();
+        }
+        // What the app is built with and loads, whatever else the list grows to hold.
+        const QStringList expected{"Zorvane CBT", "Zorvane CBT demo catalogue", "Qt", "QCoro", "QtKeychain",
+                                   "nlohmann/json", "SQLite", "librsvg", "cpp-httplib", "libsodium", "ICU",
+                                   "MathJax", "mhchemParser", "Inter", "Material Icons", "Noto Color Emoji"};
+        for (const QString &want : expected) {
+            const bool listed = std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                return name == want || name.startsWith(want + ' ') || name.contains('(' + want + ')');
+            });
+            QVERIFY2(listed, qPrintable(want + " is not listed: " + names.join(", ")));
+        }
+
+        const QVariantList listed = LicencesScreenState::all();
+        QCOMPARE(entries.size(), listed.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            QQuickItem *entry = entries.at(i);
+            const QString name = findItem(entry, "licenceComponent")->property("text").toString();
+            QVERIFY2(!findItem(entry, "licenceName")->property("text").toString().isEmpty(), qPrintable(name));
+            QVERIFY2(!findItem(entry, "licenceText"), qPrintable(name)); // laid out only when asked for
+            press(findItem(entry, "licenceToggle"));
+            QQuickItem *text = nullptr;
+            QTRY_VERIFY2((text = findItem(entry, "licenceText")) && text->isVisible(), qPrintable(name));
+            const QString licence = text->property("text").toString();
+            // The licence in full, as the build listed it: no notice of a few words.
+            QVERIFY2(licence.size() > 200, qPrintable(name + ": " + licence));
+            QCOMPARE(licence, listed.at(i).toMap().value("text").toString());
+            if (name == "Qt 6")
+                test::shoot(m_window, QStringLiteral("settings-licences"));
+            // A second click on the same spot at once would be taken for a double click.
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            press(findItem(entry, "licenceToggle"));
+            QTRY_VERIFY2(!findItem(entry, "licenceText"), qPrintable(name));
+        }
+
+        press(find("licencesBack"));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), shellRoute);
+        QTRY_VERIFY(shown("settingsTab"));
+    }
+
+    // The typesetting script compiled into the app keeps the licence notice of
+    // each package the licence list says is bundled into it.
+    void scriptNotices()
+    {
+        QFile script(QStringLiteral(":/zorvane/mathjax/mathjax_bundle.js"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        const QByteArray js = script.readAll();
+        QStringList bundled;
+        for (const QVariant &v : LicencesScreenState::all()) {
+            const QVariantMap component = v.toMap();
+            if (component.value("script").toString() != QStringLiteral("mathjax"))
+                continue;
+            bundled << component.value("name").toString();
+            // "2009-2022 The MathJax Consortium": the holder, after the years.
+            const QString holder = component.value("copyright").toString().section(' ', 1);
+            QVERIFY2(js.contains(holder.toUtf8()), qPrintable(component.value("name").toString() + ": " + holder));
+        }
+        QVERIFY2(bundled.size() >= 2 && bundled.first().startsWith("MathJax"), qPrintable(bundled.join(", ")));
+        QVERIFY(js.contains("Licensed under the Apache License, Version 2.0"));
     }
 
     // The toolbar's refresh asks the service again and shows what it got; the

@@ -184,6 +184,44 @@ private slots:
             }
         }
 
+        // A paper list's "Download all papers" on its card, and the Post-UTME
+        // setup's guidance box: the panels alone, which follow the theme.
+        Navigator::instance()->pushAndRemoveAll("paperList", {{"examBody", "UTME"}, {"subject", "Physics"}});
+        QTRY_VERIFY_WITH_TIMEOUT(shown("downloadAllButton") && shown("downloadAllButton")->isEnabled(), 10000);
+        QTest::qWait(800);
+        measure("paper list", failures, shown("downloadAllPanel"));
+        saveShot(dark ? "contrast-paper-list-dark" : "contrast-paper-list-light");
+        Navigator::instance()->pushAndRemoveAll("postUtmeMockSetup", {{"university", "UNIZOR"}});
+        QTRY_VERIFY_WITH_TIMEOUT(shown("guidanceCard"), 10000);
+        QTest::qWait(1000);
+        measure("post-UTME guidance", failures, shown("guidanceCard"));
+        // Its start button cannot be pressed yet, so its label is not held to a
+        // ratio; but the button keeps to the theme: a fill darker than its label
+        // on the dark page, lighter on the light one, never a glaring patch.
+        QQuickItem *start = shown("startMockButton");
+        QVERIFY(start);
+        QVERIFY(!start->isEnabled());
+        test::bringIntoView(start);
+        QTest::qWait(300);
+        {
+            const QImage image = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const qreal dpr = image.width() / qreal(m_window->width());
+            saveShot(dark ? "contrast-post-utme-setup-dark" : "contrast-post-utme-setup-light", image);
+            const QRgb fill = image.pixel((start->mapToScene(QPointF(start->width() / 2, 5)) * dpr).toPoint());
+            auto *label = qvariant_cast<QQuickItem *>(start->property("contentItem"));
+            QVERIFY(label);
+            const QRgb ink = label->property("color").value<QColor>().rgb();
+            QVERIFY2(dark ? luminance(fill) < luminance(ink) : luminance(fill) > luminance(ink),
+                     qPrintable(QStringLiteral("disabled start button: %1 on %2").arg(QColor(ink).name(), QColor(fill).name())));
+            // Panels and buttons take the page's side too: a dark fill on the dark page.
+            QQuickItem *guidance = shown("guidanceCard");
+            QVERIFY(guidance);
+            for (const auto &[what, at] : {std::pair{"disabled start button", fill},
+                                           {"guidance box", image.pixel((guidance->mapToScene(QPointF(guidance->width() / 2, 3)) * dpr).toPoint())}})
+                QVERIFY2(dark ? luminance(at) < 0.2 : luminance(at) > 0.5,
+                         qPrintable(QStringLiteral("%1 filled %2 on the %3 page").arg(what, QColor(at).name(), dark ? "dark" : "light")));
+        }
+
         const PaperPtr paper = test::await(ApiService::fetchPaper(1104));
         QVERIFY(paper);
         Navigator::instance()->pushAndRemoveAll("examDashboard", {{"examBody", paper->examBody}});
@@ -305,6 +343,14 @@ private:
         }
     }
     QQuickItem *shown(const QString &name) const { return test::findVisible(m_window->contentItem(), name); }
+    // With ZORVANE_SHOT_DIR set, the window as measured is kept there to look at.
+    void saveShot(const QString &name, QImage image = {}) const
+    {
+        const QString dir = qEnvironmentVariable("ZORVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        (image.isNull() ? m_window->grabWindow() : image).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
     test::DemoService m_service;
     std::unique_ptr<test::TestEnv> m_env;

@@ -29,6 +29,7 @@ const std::vector<std::pair<QString, QString>> &files()
         {postUtmeMockSetup, QStringLiteral("features/mock/PostUTMEMockSetupScreen.qml")},
         {postUtmeUniversities, QStringLiteral("features/mock/PostUtmeUniversityScreen.qml")},
         {downloads, QStringLiteral("features/settings/DownloadsScreen.qml")},
+        {licences, QStringLiteral("features/settings/LicencesScreen.qml")},
         {cardPreview, QStringLiteral("core/widgets/CardPreview.qml")},
     };
     return table;

@@ -33,6 +33,7 @@ inline const QString utmeMockSummary = QStringLiteral("utmeMockSummary");
 inline const QString postUtmeMockSetup = QStringLiteral("postUtmeMockSetup");
 inline const QString postUtmeUniversities = QStringLiteral("postUtmeUniversities");
 inline const QString downloads = QStringLiteral("downloads");
+inline const QString licences = QStringLiteral("licences");
 inline const QString cardPreview = QStringLiteral("cardPreview");
 
 // Route -> QML file, relative to the module's root.

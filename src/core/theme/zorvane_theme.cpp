@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEasingCurve>
+#include <QHash>
+#include <QPair>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -110,8 +112,8 @@ const Palette &ZorvaneTheme::darkTheme()
         .info = c(0xFF2196F3),
         // Under white text here too.
         .successFill = c(0xFF3A863D),
-        // The success and info panels sit on light-only bars and cards beside
-        // dark text, so they stay light.
+        // The success panels sit on light-only bars and cards beside dark
+        // text, so they stay light.
         .successSurface = c(0xFFE8F5E9),
         .onSuccessSurface = c(0xFF2E7D32),
         .dangerSurface = c(0xFF5C1A1A),
@@ -123,8 +125,10 @@ const Palette &ZorvaneTheme::darkTheme()
         .warningSurfaceHigh = c(0xFF5D4A1A),
         .warningAccent = c(0xFFFFCC80),
         .warningOutline = c(0xFF8A5A1F),
-        .infoSurface = c(0xFFE3F2FD),
-        .onInfoSurface = c(0xFF546E7A),
+        // Information panels (guidance, a run to resume) on the dark page: a
+        // deep blue under light text, the info blue's glyph still at 3:1 on it.
+        .infoSurface = c(0xFF172838),
+        .onInfoSurface = c(0xFFB6D3EA),
         .neutral = c(0xFF9E9E9E),
         .neutralSurface = c(0xFFE0E0E0),
         .onNeutralSurface = c(0xFF424242),
@@ -219,19 +223,44 @@ qreal ZorvaneTheme::contrast(const QColor &a, const QColor &b)
 
 QColor ZorvaneTheme::readableOn(const QColor &hue, const QColor &ground, qreal ratio)
 {
+    // The screens' bindings ask again for every frame of the fade between modes,
+    // most of them with the same few pairs (one per card of a list), so answers
+    // are kept. Only the interface's thread asks.
+    using Key = QPair<QPair<quint64, quint64>, qreal>;
+    static QHash<Key, QColor> answers;
+    const Key key{{quint64(hue.rgba64()), quint64(ground.rgba64())}, ratio};
+    if (const auto it = answers.constFind(key); it != answers.constEnd())
+        return *it;
+    // A fade passes through grounds never seen again; the few that stay come back.
+    if (answers.size() >= 512)
+        answers.clear();
+
     // A tint drawn on screen can land a step of rounding away from the one
     // computed here, so the target is met with a hair to spare.
     const qreal target = ratio * 1.01;
-    if (contrast(hue, ground) >= target)
-        return hue;
-    const bool darken = contrast(Qt::black, ground) >= contrast(Qt::white, ground);
-    float h, s, l, a;
-    hue.getHslF(&h, &s, &l, &a);
     QColor shade = hue;
-    while (contrast(shade, ground) < target && (darken ? l > 0 : l < 1)) {
-        l = darken ? qMax(0.f, l - 0.005f) : qMin(1.f, l + 0.005f);
-        shade = QColor::fromHslF(h, s, l, a);
+    if (contrast(hue, ground) < target) {
+        const bool darken = contrast(Qt::black, ground) >= contrast(Qt::white, ground);
+        float h, s, l, a;
+        hue.getHslF(&h, &s, &l, &a);
+        const auto at = [&](float lightness) { return QColor::fromHslF(h, s, lightness, a); };
+        // Moving away from the ground, contrast only grows once the shade has
+        // crossed the ground's lightness, and before that it stays under the
+        // hue's own: the shades that meet the target are one run from the far
+        // end (black or white) to the nearest of them, which halving finds.
+        float meets = darken ? 0.f : 1.f;
+        if (contrast(at(meets), ground) < target) {
+            shade = at(meets); // as far as the hue goes, short of the target
+        } else {
+            float fails = l;
+            for (int i = 0; i < 16; ++i) {
+                const float mid = (meets + fails) / 2;
+                (contrast(at(mid), ground) >= target ? meets : fails) = mid;
+            }
+            shade = at(meets);
+        }
     }
+    answers.insert(key, shade);
     return shade;
 }
 

@@ -280,7 +280,7 @@ Page {
                         Label {
                             visible: !screenState.downloading
                             anchors.verticalCenter: parent.verticalCenter
-                            text: screenState.offline ? "cloud_off" : "download"
+                            text: !screenState.offline ? "download" : screenState.downloaded ? "offline_pin" : "cloud_off"
                             font.family: ZorvaneTheme.iconFontFamily
                             Accessible.ignored: true
                             font.pixelSize: 20

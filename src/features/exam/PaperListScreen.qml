@@ -115,14 +115,14 @@ Page {
                                     font.family: ZorvaneTheme.iconFontFamily
                                     Accessible.ignored: true
                                     font.pixelSize: 20
-                                    color: downloadAllButton.enabled ? ZorvaneTheme.brandViolet : ZorvaneTheme.muted
+                                    color: downloadAllButton.enabled ? ZorvaneTheme.textButton : ZorvaneTheme.muted
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: downloadAllButton.text
                                     font.pixelSize: 15
                                     font.weight: Font.DemiBold
-                                    color: downloadAllButton.enabled ? ZorvaneTheme.brandViolet : ZorvaneTheme.muted
+                                    color: downloadAllButton.enabled ? ZorvaneTheme.textButton : ZorvaneTheme.muted
                                 }
                             }
                             onClicked: downloadAll.start(screenState.paperIds)
@@ -143,7 +143,7 @@ Page {
                         Layout.fillWidth: true
                         from: 0; to: 1
                         value: downloadAll.fraction
-                        Material.accent: ZorvaneTheme.brandViolet
+                        Material.accent: ZorvaneTheme.textButton
                         Accessible.name: downloadAll.progressText
                     }
                     Label {

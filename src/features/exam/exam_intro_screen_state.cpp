@@ -15,6 +15,7 @@ namespace zorvane {
 ExamIntroScreenState::ExamIntroScreenState(QObject *parent) : QObject(parent)
 {
     connect(ServiceLink::instance(), &ServiceLink::offlineChanged, this, [this] {
+        refreshDownloaded();
         emit offlineChanged();
         emit downloadLabelChanged();
     });
@@ -30,7 +31,18 @@ QString ExamIntroScreenState::downloadLabel() const
 {
     if (m_downloading)
         return QStringLiteral("Downloading…");
-    return offline() ? QStringLiteral("Needs a connection") : QStringLiteral("Download for offline");
+    if (offline())
+        return m_downloaded ? QStringLiteral("Downloaded for offline use") : QStringLiteral("Needs a connection");
+    return QStringLiteral("Download for offline");
+}
+
+void ExamIntroScreenState::refreshDownloaded()
+{
+    const bool downloaded = m_paper.valid() && PaperDownload::isDownloaded(m_paper.id());
+    if (downloaded == m_downloaded)
+        return;
+    m_downloaded = downloaded;
+    emit downloadLabelChanged();
 }
 
 void ExamIntroScreenState::setPaper(const PaperRef &paper)
@@ -38,6 +50,7 @@ void ExamIntroScreenState::setPaper(const PaperRef &paper)
     if (m_paper == paper)
         return;
     m_paper = paper;
+    refreshDownloaded();
     emit paperChanged();
 }
 
@@ -91,7 +104,8 @@ QCoro::Task<void> ExamIntroScreenState::downloadForOfflineTask()
     if (m_downloading || !m_paper.valid())
         co_return;
     if (offline()) {
-        Notices::instance()->show(QStringLiteral("Needs a connection"), 4000);
+        Notices::instance()->show(m_downloaded ? QStringLiteral("Saved for offline use ✅") : QStringLiteral("Needs a connection"),
+                                  4000);
         co_return;
     }
     QPointer<ExamIntroScreenState> guard(this);
@@ -105,6 +119,7 @@ QCoro::Task<void> ExamIntroScreenState::downloadForOfflineTask()
     }
     if (!guard)
         co_return;
+    refreshDownloaded();
     if (m_shown)
         Notices::instance()->show(failure ? QStringLiteral("Could not download now: ") + *failure
                                           : QStringLiteral("Saved for offline use ✅"),

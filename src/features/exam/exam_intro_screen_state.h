@@ -26,6 +26,9 @@ class ExamIntroScreenState : public QObject
     // While the service does not answer, downloading would only copy the cache
     // onto itself; the button says so instead.
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    // The paper is kept on the device: offline, the button says so rather than
+    // asking for a connection it does not need.
+    Q_PROPERTY(bool downloaded READ downloaded NOTIFY downloadLabelChanged)
     Q_PROPERTY(QString downloadLabel READ downloadLabel NOTIFY downloadLabelChanged)
 
 public:
@@ -45,6 +48,7 @@ public:
     QString startLabel() const;
     bool downloading() const { return m_downloading; }
     bool offline() const;
+    bool downloaded() const { return m_downloaded; }
     QString downloadLabel() const;
 
     Q_INVOKABLE void downloadForOffline();
@@ -61,10 +65,14 @@ signals:
 
 private:
     void setDownloading(bool on);
+    // Reads the device's store again: when the paper or the link changes and
+    // after a download, not at every look at the label.
+    void refreshDownloaded();
 
     PaperRef m_paper;
     bool m_mockMode = false;
     bool m_downloading = false;
+    bool m_downloaded = false;
     bool m_shown = true;
 };
 

@@ -266,7 +266,9 @@ Item {
                 height: ZorvaneTheme.buttonHeight
                 enabled: layout.setup.canStart
                 text: layout.startText
-                background: Rectangle { radius: 14; color: startButton.enabled ? layout.accent : ZorvaneTheme.neutralSurface }
+                // Disabled, a fill of the page's own tone: a grey meant for white would
+                // glare on the dark page.
+                background: Rectangle { radius: 14; color: startButton.enabled ? layout.accent : ZorvaneTheme.surfaceVariant }
                 contentItem: Label {
                     text: startButton.text
                     color: startButton.enabled ? "white" : ZorvaneTheme.neutral

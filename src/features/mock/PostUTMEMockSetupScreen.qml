@@ -71,7 +71,7 @@ Page {
                         font.family: ZorvaneTheme.iconFontFamily
                         Accessible.ignored: true
                         font.pixelSize: 22
-                        color: ZorvaneTheme.info
+                        color: ZorvaneTheme.readableOn(ZorvaneTheme.info, ZorvaneTheme.infoSurface, 3)
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -81,7 +81,7 @@ Page {
                             text: setupState.guidanceText
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            color: ZorvaneTheme.darkText
+                            color: ZorvaneTheme.onSurface
                             Accessible.name: text
                         }
                         Label {

@@ -427,6 +427,18 @@ Page {
                     Accessible.name: text
                     onClicked: screenState.openLogFolder()
                 }
+                Button {
+                    objectName: "openLicencesButton"
+                    text: "Open-source licences"
+                    flat: true
+                    leftPadding: 0
+                    Material.foreground: ZorvaneTheme.textButton
+                    Accessible.name: text
+                    onClicked: {
+                        aboutDialog.close()
+                        Navigator.push("licences")
+                    }
+                }
             }
         }
     }

@@ -326,7 +326,7 @@ private slots:
     void registrationLimiter() {
         using namespace std::chrono;
         auto now = steady_clock::time_point{} + hours(10);
-        zorvane::RegistrationLimiter limiter(3, [&] { return now; });
+        zorvane::WindowLimiter limiter(3, [&] { return now; });
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(limiter.retryAfter("10.0.0.1"), 0LL);
             limiter.record("10.0.0.1");

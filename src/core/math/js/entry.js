@@ -1,3 +1,22 @@
+/*!
+ * MathJax 3.2.2 (TeX input, SVG output, lite adaptor), bundled into this script.
+ * Copyright (c) 2009-2022 The MathJax Consortium
+ *
+ * Licensed under the Apache License, Version 2.0 (the "License");
+ * you may not use this file except in compliance with the License.
+ * You may obtain a copy of the License at
+ *
+ *     http://www.apache.org/licenses/LICENSE-2.0
+ *
+ * Unless required by applicable law or agreed to in writing, software
+ * distributed under the License is distributed on an "AS IS" BASIS,
+ * WITHOUT WARRANTIES OR CONDITIONS OF ANY KIND, either express or implied.
+ * See the License for the specific language governing permissions and
+ * limitations under the License.
+ */
+// MathJax's own sources carry that notice in comments the minifier drops, so it is
+// restated above in the form esbuild keeps (/*!): the build gathers such notices,
+// this one and those of the packages bundled with MathJax, at the end of the script.
 // TeX -> SVG for the app's QJSEngine workers. Everything runs without a DOM
 // (the lite adaptor), and a formula that does not parse throws instead of
 // producing MathJax's red error box, so the app can show its own error.
