@@ -192,8 +192,10 @@ int main(int argc, char **argv) {
     if (opt.tlsCert.empty() != opt.tlsKey.empty()) return fail("HTTPS needs both --tls-cert and --tls-key");
 
     // Never destroyed: its writer may still be stuck on a log reader that
-    // stopped reading when main returns.
-    zorvane::Log &log = *new zorvane::Log;
+    // stopped reading when main returns. Held by a static, so it stays
+    // reachable and the leak checker does not count it.
+    static zorvane::Log *const kept = new zorvane::Log;
+    zorvane::Log &log = *kept;
     try {
         log.open(opt.logFile);
     } catch (const std::exception &e) {
