@@ -65,12 +65,14 @@ qint64 heapInUseBytes()
 // ends of a measurement wait for that and compare what is kept.
 qint64 settledHeapBytes()
 {
+    // Steady for a whole second: a request still reading a large body under a
+    // loaded machine can pause for a fifth of one.
     qint64 last = heapInUseBytes();
-    for (int i = 0; i < 50; ++i) {
+    int steady = 0;
+    for (int i = 0; i < 100 && steady < 5; ++i) {
         QTest::qWait(200);
         const qint64 now = heapInUseBytes();
-        if (qAbs(now - last) < 1024 * 1024)
-            return now;
+        steady = qAbs(now - last) < 1024 * 1024 ? steady + 1 : 0;
         last = now;
     }
     return last;

@@ -548,18 +548,22 @@ void UTMEMockSessionScreenState::finishMockSession()
     pauseGlobalClock();
     if (!m_shown)
         return;
-    // The report is on its way: the run is over and nothing is left to resume.
+    // Read before the report replaces this page, which may take this state with it.
+    const QString user = m_user;
+    const QString runId = m_runId;
+    Navigator::instance()->replace(routes::utmeMockSummary,
+                                   {{QStringLiteral("results"), m_results},
+                                    {QStringLiteral("totalSeconds"), int(m_plan.totalSeconds())}});
+    // The report is open: the run is over and nothing is left to resume. Removed
+    // only now, so a kill before the report opens shows it at the next start.
     try {
         Preferences::transaction([&] {
-            if (const std::optional<MockRun> run = MockRunStore::load(m_user); run && run->id == m_runId)
-                MockRunStore::clear(m_user);
+            if (const std::optional<MockRun> run = MockRunStore::load(user); run && run->id == runId)
+                MockRunStore::clear(user);
         });
     } catch (const std::exception &e) {
         qCWarning(log::exam, "Mock run not ended in the store: %s", qPrintable(displayText(e)));
     }
-    Navigator::instance()->replace(routes::utmeMockSummary,
-                                   {{QStringLiteral("results"), m_results},
-                                    {QStringLiteral("totalSeconds"), int(m_plan.totalSeconds())}});
 }
 
 void UTMEMockSessionScreenState::attachExam(QObject *examState)
