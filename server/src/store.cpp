@@ -12,6 +12,19 @@ namespace zorvane {
 
 namespace {
 
+// One step of a statement: true while a row is available.
+bool stepRow(sqlite3 *db, sqlite3_stmt *stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError(std::string("database error: ") + sqlite3_errmsg(db));
+}
+
+std::string columnText(sqlite3_stmt *stmt, int col) {
+    const auto *p = sqlite3_column_text(stmt, col);
+    return p ? std::string(reinterpret_cast<const char *>(p), sqlite3_column_bytes(stmt, col)) : std::string();
+}
+
 // A statement prepared once on its connection; every value goes in through a
 // bound parameter. Reset for its next use when this goes out of scope.
 class Stmt {
@@ -31,19 +44,11 @@ public:
         return check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     }
     // True while a row is available.
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
-    }
+    bool step() { return stepRow(db_, stmt_); }
     long long integer(int col) const { return sqlite3_column_int64(stmt_, col); }
     double real(int col) const { return sqlite3_column_double(stmt_, col); }
     bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-    std::string text(int col) const {
-        const auto *p = sqlite3_column_text(stmt_, col);
-        return p ? std::string(reinterpret_cast<const char *>(p), sqlite3_column_bytes(stmt_, col)) : std::string();
-    }
+    std::string text(int col) const { return columnText(stmt_, col); }
 
 private:
     Stmt &check(int rc) {
@@ -62,17 +67,9 @@ public:
             throw StoreError(std::string("database error: ") + sqlite3_errmsg(db));
     }
     ~OneOff() { sqlite3_finalize(stmt_); }
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
-    }
+    bool step() { return stepRow(db_, stmt_); }
     long long integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string text(int col) const {
-        const auto *p = sqlite3_column_text(stmt_, col);
-        return p ? std::string(reinterpret_cast<const char *>(p)) : std::string();
-    }
+    std::string text(int col) const { return columnText(stmt_, col); }
 
 private:
     sqlite3 *db_;
